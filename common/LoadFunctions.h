@@ -1,0 +1,59 @@
+// The shared settings library of the service and the settings window: installation paths,
+// settings file, debug log, password scrambling, file lister, service status and control.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/datetime.h"
+
+// Module state, one copy per process. Empty / false at program start.
+extern std::string IniFileName;
+extern std::string LogFileName;
+extern std::string DatabaseFileName;
+extern bool DebugEnabled;
+
+// The 8-bit key of ScramblePassword. Starts at the build value; ReadInstallPaths takes the
+// installation key's optional text value "ScrambleKey" (decimal or 0x-hex) when present.
+extern std::uint8_t ScrambleKey;
+
+extern const std::array<const char*, 3> LogTags;  // "[Fail]", "[O.K.]", "[LOG-MESSAGE]"
+enum LogTag { TagFail = 0, TagOk = 1, TagMessage = 2 };
+
+// The installation key under HKEY_LOCAL_MACHINE.
+extern const char* const InstallKeyPath;  // "SOFTWARE\\brevon\\Quarvis Service for Antivirus"
+
+// An I/O error with the documented text ("Verzeichnis kann nicht erstellt werden", ...).
+class InOutError : public std::runtime_error {
+public:
+    InOutError(const std::string& message, int code = 0)
+        : std::runtime_error(message), code_(code) {}
+    int Code() const { return code_; }
+
+private:
+    int code_;
+};
+
+void ReadInstallPaths();
+std::string GetIni(const std::string& fileName, const std::string& section, const std::string& key,
+                   const std::string& defaultValue);
+void SetIni(const std::string& fileName, const std::string& section, const std::string& key,
+            const std::string& value);
+void WriteLog(const std::string& fileName, const std::string& message, int tag,
+              const platform::LocalDateTime& time);
+// Convenience for the callers: LogFileName, current time.
+void WriteLog(const std::string& message, int tag = TagMessage);
+
+std::string ScramblePassword(const std::string& text);
+
+// Appends the full path of every file below path (recursing into sub-folders when recurse),
+// sub-folders before the folder's own files. Links to folders are not followed.
+void ListFiles(const std::string& path, std::vector<std::string>& list, const std::string& mask,
+               bool recurse);
+
+// Service status and control through the service control manager.
+std::uint32_t GetServiceState(const std::string& serviceName);
+bool ServiceAction(const std::string& serviceName, const std::string& action);

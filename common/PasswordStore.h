@@ -1,0 +1,12 @@
+// The form in which the SMTP password is kept in the settings file.
+// "PassEncrypt" true: POSIX keeps the ScramblePassword form (the file itself is 0600); Windows
+// keeps a DPAPI-protected form (machine scope) that readers tell apart by its prefix. Readers
+// accept both forms, so a file written by an older version still reads.
+#pragma once
+
+#include <string>
+
+extern const char* const ProtectedPasswordPrefix;  // "{DPAPI}"
+
+std::string StoredPasswordForm(const std::string& password, bool scrambled);
+std::string PasswordFromStoredForm(const std::string& stored, bool scrambled);

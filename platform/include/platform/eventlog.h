@@ -1,0 +1,12 @@
+// The system's event log. Win32: Application log through ReportEventW (error type, category 0,
+// event ID 0, the message as the only insertion string). POSIX: syslog(LOG_ERR) with the source
+// as ident, and the same line on standard error.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+void ReportErrorEvent(const std::string& source, const std::string& message);
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// File system facilities. Paths are UTF-8; on Windows they are turned to UTF-16 (with the
+// \\?\ form for long paths) inside this layer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// '\\' on Windows, '/' on POSIX.
+extern const char PathSeparator;
+
+// An operating-system error: code is errno / GetLastError(), what() the message given.
+class SystemError : public std::runtime_error {
+public:
+    SystemError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    int Code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// The system's text for an error code (strerror / FormatMessageW).
+std::string SystemErrorText(int code);
+
+bool FileExists(const std::string& path);       // exists and is not a directory
+bool DirectoryExists(const std::string& path);  // exists and is a directory (links followed)
+
+// Creates the directory and all missing parents; false when that fails.
+bool CreateDirectories(const std::string& path);
+
+struct DirectoryEntry {
+    std::string name;
+    bool isDirectory = false;
+    // A symbolic link or junction (reparse point) that points to a directory; listers do not
+    // descend into it, so link loops cannot hang a recursive walk.
+    bool isDirectoryLink = false;
+};
+
+// Calls visit for every entry of directory (hidden and system entries included, "." and ".."
+// excluded). Throws SystemError when the directory cannot be opened. The search handle is
+// closed also when visit throws.
+void ForEachDirectoryEntry(const std::string& directory,
+                           const std::function<void(const DirectoryEntry&)>& visit);
+
+// Whole-file read; throws SystemError.
+std::string ReadFileBytes(const std::string& path);
+
+// Replaces the file atomically (temporary file in the same folder, flushed, renamed over the
+// target): readers see the old or the new content, never a part. Throws SystemError.
+void WriteFileAtomic(const std::string& path, const std::string& bytes);
+
+// Appends bytes to the file (created when missing) so that another process appending at the
+// same time cannot make the write fail. Throws SystemError.
+void AppendToFile(const std::string& path, const std::string& bytes);
+
+bool RemoveFile(const std::string& path);
+// Sets or clears the hidden attribute (POSIX: nothing to do, dot-names are not used).
+void SetFileHidden(const std::string& path, bool hidden);
+
+// Folder of the running program, without a trailing separator.
+std::string ProgramFolder();
+// Full path of the running program file.
+std::string ProgramPath();
+
+// Restricts the file to its owner (POSIX 0600; Win32: no change). True when it was readable by
+// others before the call (group or world bits on POSIX).
+bool IsReadableByOthers(const std::string& path);
+void RestrictToOwner(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// Read access to the two registry roots the programs use.
+// Win32: RegOpenKeyExW(KEY_READ | KEY_WOW64_32KEY). POSIX: .reg-format text files
+// ($QUARVIS_HKLM, default /etc/quarvis/hklm.reg; $QUARVIS_HKCU, default $HOME/.config/quarvis/hkcu.reg).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// A value exists but is not a text value (REG_SZ / REG_EXPAND_SZ); what() names the value.
+class RegistryTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class RegistryKey {
+public:
+    // Opens an existing key for reading; nullopt when it does not exist or cannot be read.
+    // keyPath is relative to the root, without a leading backslash, e.g. "SOFTWARE\\brevon\\X".
+    static std::optional<RegistryKey> Open(RegistryRoot root, const std::string& keyPath);
+
+    RegistryKey(RegistryKey&&) noexcept;
+    RegistryKey& operator=(RegistryKey&&) noexcept;
+    ~RegistryKey();
+
+    // Text value as stored (no expansion); nullopt when the value is missing.
+    // Throws RegistryTypeError when the value has another type.
+    std::optional<std::string> ReadString(const std::string& valueName) const;
+
+    // Names of the direct sub-keys, in the order the store lists them.
+    std::vector<std::string> SubKeyNames() const;
+
+    struct Impl;
+
+private:
+    explicit RegistryKey(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Write access for the service's install handlers (KEY_READ | KEY_WRITE). Every failure throws
+// SystemError with the system's text.
+class WritableRegistryKey {
+public:
+    // Opens an existing key; nullopt when it does not exist.
+    static std::optional<WritableRegistryKey> OpenExisting(RegistryRoot root,
+                                                           const std::string& keyPath);
+    // Opens the key, creating it and missing parents.
+    static WritableRegistryKey OpenOrCreate(RegistryRoot root, const std::string& keyPath);
+
+    WritableRegistryKey(WritableRegistryKey&&) noexcept;
+    ~WritableRegistryKey();
+
+    void WriteString(const std::string& valueName, const std::string& value);
+    void WriteDword(const std::string& valueName, unsigned long value);
+
+    struct Impl;
+
+private:
+    explicit WritableRegistryKey(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath);
+// Deletes the key with everything below it; throws SystemError when it exists but cannot go.
+void DeleteRegistryTree(RegistryRoot root, const std::string& keyPath);
+
+}  // namespace platform

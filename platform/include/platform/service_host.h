@@ -1,0 +1,43 @@
+// Hosting the one service of a program: the Windows service control manager on Win32, a
+// foreground daemon driven by signals on POSIX. The host only starts, stops, pauses and reports;
+// the work is the execute callback.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ServiceIdentity {
+    std::string name;         // "ServiceQuarvis"
+    std::string displayName;  // "Quarvis Service"
+    std::string description;  // registry "Description" text
+};
+
+// What the monitoring loop sees of its host.
+class ServiceContext {
+public:
+    virtual ~ServiceContext() = default;
+    // True once a stop or shutdown has been asked for.
+    virtual bool Terminated() const = 0;
+    // Carries out the control requests waiting for the service thread, without waiting for new
+    // ones. A pause request blocks inside this call until continue (or stop) arrives.
+    virtual void ProcessRequests() = 0;
+};
+
+struct ServiceCallbacks {
+    std::function<void(ServiceContext&)> execute;  // the loop; errors end the service
+    std::function<void()> afterInstall;            // may throw: the install is undone
+    std::function<void()> afterUninstall;
+};
+
+// Parses the command line (INSTALL / UNINSTALL / SILENT after "/" or "-", any case) and runs the
+// program: install, uninstall, or host the service until it stops. Returns the exit code.
+int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
+                      const std::vector<std::string>& arguments);
+
+// Program arguments as UTF-8 (Win32: from GetCommandLineW, so non-ANSI text survives).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+}  // namespace platform
