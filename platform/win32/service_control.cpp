@@ -1,0 +1,83 @@
+// Service control manager connections for status queries, start and stop.
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/service_control.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+// Both connection kinds are one owned SC_HANDLE.
+struct OwnedServiceHandle {
+    explicit OwnedServiceHandle(SC_HANDLE opened) : handle(opened) {}
+    OwnedServiceHandle(const OwnedServiceHandle&) = delete;
+    OwnedServiceHandle& operator=(const OwnedServiceHandle&) = delete;
+    ~OwnedServiceHandle() { CloseServiceHandle(handle); }
+    SC_HANDLE handle;
+};
+
+}  // namespace
+
+struct ServiceManagerConnection::Impl : OwnedServiceHandle {
+    using OwnedServiceHandle::OwnedServiceHandle;
+};
+
+struct ServiceConnection::Impl : OwnedServiceHandle {
+    using OwnedServiceHandle::OwnedServiceHandle;
+};
+
+std::optional<ServiceManagerConnection> ServiceManagerConnection::Connect(std::uint32_t access) {
+    SC_HANDLE handle = OpenSCManagerW(nullptr, nullptr, access);
+    if (handle == nullptr) {
+        return std::nullopt;
+    }
+    return ServiceManagerConnection(std::make_unique<Impl>(handle));
+}
+
+ServiceManagerConnection::ServiceManagerConnection(std::unique_ptr<Impl> impl)
+    : impl_(std::move(impl)) {}
+ServiceManagerConnection::ServiceManagerConnection(ServiceManagerConnection&&) noexcept = default;
+ServiceManagerConnection::~ServiceManagerConnection() = default;
+
+std::optional<ServiceConnection> ServiceConnection::Open(const ServiceManagerConnection& manager,
+                                                         const std::string& serviceName,
+                                                         std::uint32_t access) {
+    const std::u16string name = Utf8ToUtf16(serviceName);
+    SC_HANDLE handle =
+        OpenServiceW(manager.Get().handle, std::wstring(name.begin(), name.end()).c_str(), access);
+    if (handle == nullptr) {
+        return std::nullopt;
+    }
+    return ServiceConnection(std::make_unique<Impl>(handle));
+}
+
+ServiceConnection::ServiceConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ServiceConnection::ServiceConnection(ServiceConnection&&) noexcept = default;
+ServiceConnection::~ServiceConnection() = default;
+
+std::optional<std::uint32_t> ServiceConnection::QueryState() const {
+    SERVICE_STATUS status{};
+    if (!QueryServiceStatus(impl_->handle, &status)) {
+        return std::nullopt;
+    }
+    return status.dwCurrentState;
+}
+
+std::uint32_t ServiceConnection::ControlStop() const {
+    SERVICE_STATUS status{};
+    if (ControlService(impl_->handle, SERVICE_CONTROL_STOP, &status)) {
+        return 0;
+    }
+    return GetLastError();
+}
+
+bool ServiceConnection::Start() const {
+    return StartServiceW(impl_->handle, 0, nullptr) != 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,407 @@
+// The Win32 service host: registration with the service control manager from the command line,
+// and the four threads of a running service (main message loop, control dispatcher, service
+// main, service thread). The monitoring loop only sees ServiceContext.
+#include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/eventlog.h"
+#include "platform/files.h"
+#include "platform/service_command_line.h"
+#include "platform/service_host.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    const std::u16string utf16 = Utf8ToUtf16(text);
+    return std::wstring(utf16.begin(), utf16.end());
+}
+
+std::string Narrow(const wchar_t* text) {
+    const std::wstring wide(text);
+    return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+}
+
+std::string LastErrorText() {
+    return SystemErrorText(static_cast<int>(GetLastError()));
+}
+
+// The code is taken before anything else can overwrite it.
+[[noreturn]] void ThrowLastError() {
+    const int code = static_cast<int>(GetLastError());
+    throw SystemError(SystemErrorText(code), code);
+}
+
+// The full path of the running program; the service's image path and event-log message file.
+std::wstring ProgramPath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            ThrowLastError();
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string ProgramFileName() {
+    const std::wstring path = ProgramPath();
+    const auto slash = path.find_last_of(L"\\/");
+    return Narrow(path.substr(slash == std::wstring::npos ? 0 : slash + 1).c_str());
+}
+
+struct ServiceHandleCloser {
+    void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
+};
+using ScmHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
+
+struct KernelHandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using KernelHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, KernelHandleCloser>;
+
+void ShowMessage(const std::string& text, bool error) {
+    MessageBoxW(nullptr, Wide(text).c_str(), error ? L"Fehler" : L"Information",
+                MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+// Formats the failure box: the display name and the error's message in the fixed German text.
+std::string FailureText(const ServiceIdentity& identity, const char* verb,
+                        const std::string& error) {
+    return "Service \"" + identity.displayName + "\" konnte nicht " + verb + " werden; Fehler: \"" +
+           error + "\"";
+}
+
+// One registration change (install or uninstall) with its outcome box. Without administrative
+// rights the manager cannot be opened at all; the program then only tells why and ends.
+int ChangeRegistration(const ServiceIdentity& identity, bool silent, const char* verb,
+                       const char* successText,
+                       const std::function<void(SC_HANDLE manager)>& change) {
+    const ScmHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) {
+        ShowMessage(LastErrorText(), true);
+        return 1;
+    }
+    try {
+        change(manager.get());
+    } catch (const std::exception& error) {
+        ShowMessage(FailureText(identity, verb, error.what()), true);
+        return 1;
+    }
+    if (!silent) {
+        ShowMessage(successText, false);
+    }
+    return 0;
+}
+
+int Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, bool silent) {
+    return ChangeRegistration(
+        identity, silent, "installiert", "Service erfolgreich installiert", [&](SC_HANDLE manager) {
+            const std::wstring imagePath = L"\"" + ProgramPath() + L"\"";
+            const ScmHandle service(CreateServiceW(
+                manager, Wide(identity.name).c_str(), Wide(identity.displayName).c_str(),
+                SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS,
+                SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr, nullptr,
+                nullptr, nullptr, nullptr));
+            if (!service) {
+                ThrowLastError();
+            }
+            try {
+                if (callbacks.afterInstall) {
+                    callbacks.afterInstall();
+                }
+            } catch (...) {
+                // A half-registered service (no event source, no description) is worse than none.
+                DeleteService(service.get());
+                throw;
+            }
+        });
+}
+
+int Uninstall(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, bool silent) {
+    return ChangeRegistration(
+        identity, silent, "deinstalliert", "Service erfolgreich deinstalliert",
+        [&](SC_HANDLE manager) {
+            {
+                const ScmHandle service(
+                    OpenServiceW(manager, Wide(identity.name).c_str(), SERVICE_ALL_ACCESS));
+                // A running service is not stopped first: the manager removes it once it stops.
+                if (!service || !DeleteService(service.get())) {
+                    ThrowLastError();
+                }
+            }
+            if (callbacks.afterUninstall) {
+                callbacks.afterUninstall();
+            }
+        });
+}
+
+// The control codes travel to the service thread as this thread message.
+constexpr UINT ControlMessage = WM_APP + 1;
+
+// One running service per process: the dispatcher's callbacks carry no context pointer, so they
+// find the host through this.
+class RunningService;
+std::atomic<RunningService*> currentService{nullptr};
+
+class RunningService final : public ServiceContext {
+  public:
+    RunningService(const ServiceIdentity& identity, const ServiceCallbacks& callbacks)
+        : identity_(identity),
+          callbacks_(callbacks),
+          wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+        if (!wake_) {
+            ThrowLastError();
+        }
+    }
+
+    bool Terminated() const override { return terminated_; }
+
+    // While paused the service thread stays in here. It waits on an event rather than suspending
+    // itself: a SuspendThread of its own that comes after the handler's ResumeThread (the
+    // continue arrived between reporting "paused" and suspending) would never be undone. The
+    // handler posts first and signals second, so a wake-up can never be lost.
+    void ProcessRequests() override {
+        for (;;) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == ControlMessage) {
+                    HandleControl(static_cast<DWORD>(message.wParam));
+                } else {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+            }
+            if (!paused_ || terminated_) {
+                return;
+            }
+            WaitForSingleObject(wake_.get(), INFINITE);
+        }
+    }
+
+    // Service-main thread, called by the dispatcher.
+    void Main() {
+        statusHandle_ = RegisterServiceCtrlHandlerW(Wide(identity_.name).c_str(), &ControlHandler);
+        if (statusHandle_ == nullptr) {
+            ReportErrorEvent(identity_.name, LastErrorText());
+            return;
+        }
+        Report(SERVICE_START_PENDING);
+        DWORD threadId = 0;
+        // Created suspended so that the handler knows the thread's id before it can run.
+        KernelHandle thread(
+            CreateThread(nullptr, 0, &ServiceThreadStart, this, CREATE_SUSPENDED, &threadId));
+        if (thread) {
+            serviceThreadId_ = threadId;
+            ResumeThread(thread.get());
+            WaitForSingleObject(thread.get(), INFINITE);
+        } else {
+            ReportErrorEvent(identity_.name, LastErrorText());
+        }
+        // Also after an error: the manager then sees an ordinary stop with exit code 0.
+        Report(SERVICE_STOPPED);
+    }
+
+  private:
+    static void WINAPI ControlHandler(DWORD control) {
+        RunningService* service = currentService.load();
+        if (service == nullptr) {
+            return;
+        }
+        const DWORD threadId = service->serviceThreadId_.load();
+        if (threadId != 0 && PostThreadMessageW(threadId, ControlMessage, control, 0)) {
+            SetEvent(service->wake_.get());
+        }
+    }
+
+    static DWORD WINAPI ServiceThreadStart(void* parameter) {
+        static_cast<RunningService*>(parameter)->ServiceThread();
+        return 0;
+    }
+
+    void ServiceThread() {
+        // The thread's message queue must exist before the first control can be posted to it;
+        // controls are accepted only from "running" on, reported after this.
+        MSG message;
+        PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+        Report(SERVICE_START_PENDING);
+        Report(SERVICE_RUNNING);
+        try {
+            if (callbacks_.execute) {
+                callbacks_.execute(*this);
+            }
+            ProcessRequests();
+        } catch (const std::exception& error) {
+            ReportErrorEvent(identity_.name,
+                             std::string("Service fehlgeschlagen bei execute:") + error.what());
+        } catch (...) {
+            ReportErrorEvent(identity_.name,
+                             "Service fehlgeschlagen bei execute:unbekannter Fehler");
+        }
+    }
+
+    void HandleControl(DWORD control) {
+        switch (control) {
+            case SERVICE_CONTROL_STOP:
+            case SERVICE_CONTROL_SHUTDOWN:
+                Report(SERVICE_STOP_PENDING);
+                terminated_ = true;
+                paused_ = false;
+                break;
+            case SERVICE_CONTROL_PAUSE:
+                Report(SERVICE_PAUSE_PENDING);
+                Report(SERVICE_PAUSED);
+                paused_ = true;
+                break;
+            case SERVICE_CONTROL_CONTINUE:
+                Report(SERVICE_CONTINUE_PENDING);
+                Report(SERVICE_RUNNING);
+                paused_ = false;
+                break;
+            case SERVICE_CONTROL_INTERROGATE:
+                Report(state_);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Called from the service-main and the service thread; the two never report at once (the
+    // service-main thread only reports before the service thread starts and after it ended).
+    void Report(DWORD state) {
+        state_ = state;
+        SERVICE_STATUS status{};
+        status.dwServiceType = SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS;
+        status.dwCurrentState = state;
+        status.dwControlsAccepted =
+            state == SERVICE_START_PENDING
+                ? 0
+                : SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_PAUSE_CONTINUE | SERVICE_ACCEPT_SHUTDOWN;
+        status.dwWin32ExitCode = NO_ERROR;
+        status.dwServiceSpecificExitCode = 0;
+        const bool pending = state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING ||
+                             state == SERVICE_PAUSE_PENDING || state == SERVICE_CONTINUE_PENDING;
+        status.dwCheckPoint = pending ? ++checkPoint_ : 0;
+        status.dwWaitHint = 5000;
+        if (!SetServiceStatus(statusHandle_, &status)) {
+            ReportErrorEvent(identity_.name, LastErrorText());
+        }
+    }
+
+    const ServiceIdentity& identity_;
+    const ServiceCallbacks& callbacks_;
+    KernelHandle wake_;
+    SERVICE_STATUS_HANDLE statusHandle_ = nullptr;
+    std::atomic<DWORD> serviceThreadId_{0};
+    DWORD state_ = SERVICE_STOPPED;
+    DWORD checkPoint_ = 0;
+    bool terminated_ = false;
+    bool paused_ = false;
+};
+
+void WINAPI ServiceMain(DWORD /*argumentCount*/, LPWSTR* /*arguments*/) {
+    if (RunningService* service = currentService.load()) {
+        service->Main();
+    }
+}
+
+struct DispatcherStart {
+    std::wstring serviceName;
+    DWORD error = NO_ERROR;
+};
+
+DWORD WINAPI DispatcherThread(void* parameter) {
+    auto* start = static_cast<DispatcherStart*>(parameter);
+    SERVICE_TABLE_ENTRYW table[] = {{start->serviceName.data(), &ServiceMain}, {nullptr, nullptr}};
+    // Returns when the service has stopped, or at once when the program was not started by the
+    // service control manager (1063).
+    if (!StartServiceCtrlDispatcherW(table)) {
+        start->error = GetLastError();
+    }
+    return 0;
+}
+
+// The main thread keeps a message loop, as a program with a desktop would, until the dispatcher
+// thread ends.
+void RunMessageLoopUntil(HANDLE thread) {
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken != WAIT_OBJECT_0 + 1) {
+            return;
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callbacks) {
+    RunningService service(identity, callbacks);
+    currentService.store(&service);
+    DispatcherStart start{Wide(identity.name)};
+    const KernelHandle dispatcher(CreateThread(nullptr, 0, &DispatcherThread, &start, 0, nullptr));
+    if (!dispatcher) {
+        start.error = GetLastError();
+    } else {
+        RunMessageLoopUntil(dispatcher.get());
+    }
+    currentService.store(nullptr);
+    if (start.error != NO_ERROR) {
+        // Outside any service, so the program file names the source.
+        ReportErrorEvent(ProgramFileName(), SystemErrorText(static_cast<int>(start.error)));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
+                      const std::vector<std::string>& arguments) {
+    const ServiceCommandLine commandLine = ParseServiceCommandLine(arguments);
+    switch (commandLine.command) {
+        case ServiceCommand::Install:
+            return Install(identity, callbacks, commandLine.silent);
+        case ServiceCommand::Uninstall:
+            return Uninstall(identity, callbacks, commandLine.silent);
+        case ServiceCommand::Run:
+            break;
+    }
+    return RunService(identity, callbacks);
+}
+
+std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
+    // argv holds ANSI text, which loses every character outside the code page; the wide command
+    // line keeps them.
+    int count = 0;
+    struct LocalFreer {
+        void operator()(LPWSTR* memory) const { LocalFree(memory); }
+    };
+    const std::unique_ptr<LPWSTR, LocalFreer> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+    std::vector<std::string> arguments;
+    if (wide) {
+        for (int i = 0; i < count; ++i) {
+            arguments.push_back(Narrow(wide.get()[i]));
+        }
+    }
+    return arguments;
+}
+
+}  // namespace platform
