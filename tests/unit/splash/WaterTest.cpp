@@ -8,7 +8,7 @@ namespace {
 
 // The window's usual client size.
 class WaterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MaskFloatingPointExceptions();
         WaterWidth = 436;
@@ -32,9 +32,9 @@ TEST(RoundToIntTest, RoundsHalvesToEvenAndSaturates) {
     const struct {
         double value;
         std::int32_t expected;
-    } cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},   {-0.5, 0},       {-1.5, -2},
-                 {2.4, 2},   {2.6, 3},   {12.3, 12}, {1e12, INT32_MAX}, {-1e12, INT32_MIN},
-                 {NAN, INT32_MIN}, {INFINITY, INT32_MAX}};
+    } cases[] = {{0.5, 0},          {1.5, 2},           {2.5, 2},         {-0.5, 0},
+                 {-1.5, -2},        {2.4, 2},           {2.6, 3},         {12.3, 12},
+                 {1e12, INT32_MAX}, {-1e12, INT32_MIN}, {NAN, INT32_MIN}, {INFINITY, INT32_MAX}};
     for (const auto& c : cases) {
         EXPECT_EQ(RoundToInt(c.value), c.expected) << c.value;
     }
@@ -44,7 +44,7 @@ TEST_F(WaterTest, RippleProfileMatchesReferenceValues) {
     const struct {
         int k;
         double value;
-    } cases[] = {{1, 0.0000713}, {10, 0.017143}, {25, 0.084836}, {47, 0.148094},
+    } cases[] = {{1, 0.0000713}, {10, 0.017143},  {25, 0.084836}, {47, 0.148094},
                  {50, 0.147010}, {100, 0.000649}, {149, 0.061099}};
     for (const auto& c : cases) {
         EXPECT_NEAR(RippleProfile[c.k], c.value, 5e-7) << "k = " << c.k;

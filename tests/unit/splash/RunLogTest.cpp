@@ -1,0 +1,118 @@
+#include "RunLog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+const std::string Separator(62, '-');
+
+TEST(RunLogTest, LineTextsAreExact) {
+    const struct {
+        std::string line, expected;
+    } cases[] = {
+        {ProgramStartLine("16.08.2011 13:55:35"), "Programmstart: 16.08.2011 13:55:35"},
+        {ParamLine(1, "-t=8"), "Param [1]: -t=8"},
+        {MinimizedLine("13:55:35"), "Anwendung wird minimiert... [13:55:35]"},
+        {RestoredLine("13:55:36"), "Anwendung wird wieder hergestellt... [13:55:36]"},
+        {ProgramEndLine("16.08.2011 13:56:00"), "Programmende: 16.08.2011 13:56:00"},
+        {ClosingLine("16.08.2011 13:56:00"), "Anwendung wird geschlossen... [16.08.2011 13:56:00]"},
+        {ProductLine(2, "Quarvis"), "Installierte Anwendung [2]: Quarvis"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.line, c.expected);
+    }
+}
+
+TEST(RunLogTest, StoresLinesInCodePage1252AndAppendsResultsToTheLastLine) {
+    RunLogList log;
+    log.Add(LogOpenGlInit);
+    log.AppendToLast(LogOk);
+    log.Add(LogMultitextureCheck);
+    log.AppendToLast(LogFailed);
+    log.Add(LogNoAnimation);
+    ASSERT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[0], "OpenGL wird initialisiert... [O.K.]");
+    EXPECT_EQ(log.Lines()[1],
+              "GL_ARB_multitexture-Unterst\xFCtzung wird \xFC"
+              "berpr\xFCpft... [fehlgeschlagen]");
+    EXPECT_EQ(log.Lines()[2], "\"Water\"-Animation wird nicht unterst\xFCtzt...");
+    EXPECT_EQ(log.FileBytes(), "OpenGL wird initialisiert... [O.K.]\r\n" + log.Lines()[1] + "\r\n" +
+                                   log.Lines()[2] + "\r\n");
+}
+
+TEST(RunLogTest, AppendToLastOnEmptyLogStartsALine) {
+    RunLogList log;
+    log.AppendToLast(LogOk);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{" [O.K.]"});
+}
+
+TEST(RunLogTest, PreviousLogIsSplitAtAnyLineEndAndFollowedBySeparator) {
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r\n\r\nc", {"a", "b", "", "c"}},
+        {"", {}},
+        {"\xE4\x80", {"\xE4\x80"}},  // 8-bit bytes kept as they are
+    };
+    for (const auto& c : cases) {
+        RunLogList log;
+        log.AddPrevious(c.bytes);
+        std::vector<std::string> expected = c.lines;
+        expected.insert(expected.end(), {"", Separator, ""});
+        EXPECT_EQ(log.Lines(), expected);
+    }
+}
+
+class RunLogFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("runlog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        file_ = (folder_ / SplashLogFileName).string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string ReadFile() const {
+        std::ifstream in(file_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::filesystem::path folder_;
+    std::string file_;
+};
+
+TEST_F(RunLogFileTest, SecondRunAppendsAfterSeparator) {
+    RunLogList first;
+    first.LoadPrevious(file_);  // missing: starts empty
+    EXPECT_TRUE(first.Lines().empty());
+    first.Add(ProgramStartLine("1"));
+    first.Add(ClosingLine("2"));
+    first.Save(file_);
+    EXPECT_EQ(ReadFile(), "Programmstart: 1\r\nAnwendung wird geschlossen... [2]\r\n");
+
+    RunLogList second;
+    second.LoadPrevious(file_);
+    second.Add(ProgramStartLine("3"));
+    second.Save(file_);
+    EXPECT_EQ(ReadFile(), "Programmstart: 1\r\nAnwendung wird geschlossen... [2]\r\n\r\n" +
+                              Separator + "\r\n\r\nProgrammstart: 3\r\n");
+}
+
+TEST(RunLogClockTest, DateTimeTextHoldsDateAndTime) {
+    const std::string dateTime = NowDateTimeText();
+    const std::string time = NowTimeText();
+    EXPECT_FALSE(time.empty());
+    EXPECT_NE(dateTime.find(' '), std::string::npos);
+    EXPECT_GT(dateTime.size(), time.size());
+}
+
+}  // namespace
