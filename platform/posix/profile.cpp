@@ -1,0 +1,214 @@
+// Profile (INI) files with the observable rules of GetPrivateProfileStringW and
+// WritePrivateProfileStringW, so that a settings file behaves the same on both systems.
+// Files are UTF-8 (a byte-order mark is accepted and kept). A write rewrites the whole file
+// through a temporary file, so the service never reads a half-written settings file; lines the
+// write does not touch keep their bytes.
+#include "platform/profile.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "posix_support.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+struct ProfileFile {
+    bool byteOrderMark = false;
+    std::string lineEnd = "\r\n";  // the line end of a new file; an existing file keeps its own
+    std::vector<std::string> lines;
+};
+
+// What one line of the file is.
+struct ProfileLine {
+    enum Kind { Other, Section, Entry } kind = Other;
+    std::string name;   // section or key name, blanks trimmed
+    std::string value;  // entry value, blanks trimmed
+};
+
+std::string TrimBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+ProfileFile ParseProfile(std::string bytes) {
+    ProfileFile file;
+    if (bytes.compare(0, 3, Utf8ByteOrderMark) == 0) {
+        file.byteOrderMark = true;
+        bytes.erase(0, 3);
+    }
+    const std::size_t firstBreak = bytes.find_first_of("\r\n");
+    if (firstBreak != std::string::npos) {
+        file.lineEnd = bytes.compare(firstBreak, 2, "\r\n") == 0 ? "\r\n"
+                       : bytes[firstBreak] == '\n'               ? "\n"
+                                                                 : "\r";
+    }
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            file.lines.push_back(bytes.substr(start));
+            break;
+        }
+        file.lines.push_back(bytes.substr(start, end - start));
+        start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return file;
+}
+
+ProfileLine ClassifyLine(const std::string& line) {
+    ProfileLine result;
+    const std::string trimmed = TrimBlanks(line);
+    if (trimmed.empty() || trimmed[0] == ';')
+        return result;
+    if (trimmed[0] == '[') {
+        const std::size_t close = trimmed.find(']');
+        result.kind = ProfileLine::Section;
+        result.name = TrimBlanks(
+            trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        return result;
+    }
+    const std::size_t equals = trimmed.find('=');
+    result.kind = ProfileLine::Entry;
+    result.name = TrimBlanks(trimmed.substr(0, equals));
+    if (equals != std::string::npos)
+        result.value = TrimBlanks(trimmed.substr(equals + 1));
+    return result;
+}
+
+bool SameName(const std::string& left, const std::string& right) {
+    return posix::FoldCase(left) == posix::FoldCase(right);
+}
+
+// Index of the first line of the first section of that name, or nullopt.
+std::optional<std::size_t> FindSection(const ProfileFile& file, const std::string& section) {
+    for (std::size_t i = 0; i < file.lines.size(); ++i) {
+        const ProfileLine line = ClassifyLine(file.lines[i]);
+        if (line.kind == ProfileLine::Section && SameName(line.name, section))
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The lines of the section that starts at sectionLine: (sectionLine, end).
+std::size_t SectionEnd(const ProfileFile& file, std::size_t sectionLine) {
+    std::size_t end = sectionLine + 1;
+    while (end < file.lines.size() && ClassifyLine(file.lines[end]).kind != ProfileLine::Section) {
+        ++end;
+    }
+    return end;
+}
+
+std::optional<std::size_t> FindKey(const ProfileFile& file, std::size_t sectionLine,
+                                   const std::string& key) {
+    const std::size_t end = SectionEnd(file, sectionLine);
+    for (std::size_t i = sectionLine + 1; i < end; ++i) {
+        const ProfileLine line = ClassifyLine(file.lines[i]);
+        if (line.kind == ProfileLine::Entry && SameName(line.name, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::string DropEnclosingQuotes(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// At most bufferChars - 1 UTF-16 code units, as the caller's buffer holds them with their NUL.
+// A pair whose second half falls beyond the cut is left out whole: half of it is no character.
+std::string CutToBuffer(const std::string& text, std::size_t bufferChars) {
+    const std::size_t limit = bufferChars == 0 ? 0 : bufferChars - 1;
+    std::u16string units = Utf8ToUtf16(text);
+    if (units.size() <= limit)
+        return AnsiToUtf8(text);
+    units.resize(limit);
+    if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF)
+        units.pop_back();
+    return Utf16ToUtf8(units);
+}
+
+}  // namespace
+
+std::string ReadProfileString(const std::string& fileName, const std::string& section,
+                              const std::string& key, const std::string& defaultValue,
+                              std::size_t bufferChars) {
+    std::string value;
+    std::optional<std::size_t> keyLine;
+    if (FileExists(fileName)) {
+        std::string bytes;
+        try {
+            bytes = ReadFileBytes(fileName);
+        } catch (const SystemError&) {
+            // Reading never fails: an unreadable file is treated like a missing one.
+        }
+        const ProfileFile file = ParseProfile(std::move(bytes));
+        if (const auto sectionLine = FindSection(file, section)) {
+            keyLine = FindKey(file, *sectionLine, key);
+            if (keyLine)
+                value = DropEnclosingQuotes(ClassifyLine(file.lines[*keyLine]).value);
+        }
+    }
+    if (!keyLine) {
+        // The default loses its trailing blanks, as GetPrivateProfileStringW does with it.
+        value = defaultValue.substr(0, defaultValue.find_last_not_of(' ') + 1);
+    }
+    return CutToBuffer(value, bufferChars);
+}
+
+bool WriteProfileString(const std::string& fileName, const std::string& section,
+                        const std::string& key, const std::string& value) {
+    try {
+        ProfileFile file;
+        if (FileExists(fileName))
+            file = ParseProfile(ReadFileBytes(fileName));
+        // A value is one line. Writing the rest of a multi-line value would put lines of the
+        // caller's text into the file as keys and sections of their own.
+        const std::string entry = key + "=" + value.substr(0, value.find_first_of("\r\n"));
+
+        if (const auto sectionLine = FindSection(file, section)) {
+            if (const auto keyLine = FindKey(file, *sectionLine, key)) {
+                // Keep the key as the file spells it.
+                file.lines[*keyLine] =
+                    ClassifyLine(file.lines[*keyLine]).name + entry.substr(key.size());
+            } else {
+                std::size_t insertAt = SectionEnd(file, *sectionLine);
+                while (insertAt > *sectionLine + 1 &&
+                       TrimBlanks(file.lines[insertAt - 1]).empty()) {
+                    --insertAt;
+                }
+                file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                                  entry);
+            }
+        } else {
+            if (!file.lines.empty() && !TrimBlanks(file.lines.back()).empty()) {
+                file.lines.emplace_back();
+            }
+            file.lines.push_back("[" + section + "]");
+            file.lines.push_back(entry);
+        }
+
+        std::string bytes = file.byteOrderMark ? Utf8ByteOrderMark : "";
+        for (const std::string& line : file.lines)
+            bytes += line + file.lineEnd;
+        // The settings file may hold a password: a new file is for its owner only.
+        posix::ReplaceFile(fileName, bytes, S_IRUSR | S_IWUSR);
+        return true;
+    } catch (const SystemError&) {
+        return false;
+    }
+}
+
+}  // namespace platform
