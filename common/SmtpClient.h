@@ -2,8 +2,10 @@
 // and AUTH LOGIN. Used by the service's notification mail and the settings window's test mail.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,17 +31,17 @@ struct SmtpReply {
 
 // A reply other than the required one; what() is the server's reply text.
 class SmtpReplyError : public std::runtime_error {
-public:
+  public:
     SmtpReplyError(const SmtpReply& reply);
     const SmtpReply& Reply() const { return reply_; }
 
-private:
+  private:
     SmtpReply reply_;
 };
 
 // Errors of our own making (not-a-number port, CR/LF in an address, STARTTLS not offered, ...).
 class SmtpError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -54,10 +56,10 @@ struct SmtpSettings {
 };
 
 struct MailMessage {
-    std::string from;     // "addr" or "Name <addr>"
-    std::string to;       // one address, same forms
+    std::string from;  // "addr" or "Name <addr>"
+    std::string to;    // one address, same forms
     std::string subject;
-    std::string body;     // lines separated by CR LF, LF or CR
+    std::string body;  // lines separated by CR LF, LF or CR
 };
 
 // Events of the client; any may be left empty.
@@ -71,7 +73,7 @@ struct SmtpEvents {
 };
 
 class SmtpClient {
-public:
+  public:
     explicit SmtpClient(SmtpEvents events = {});
     ~SmtpClient();
 
@@ -83,11 +85,26 @@ public:
     void Disconnect();
     bool Connected() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
 // Builds the message text (headers, MIME, CR LF line ends, dot-stuffing) as sent after DATA,
-// without the final ".". Throws SmtpError on CR/LF in from, to or subject.
-std::string ComposeMessage(const MailMessage& message, const std::string& dateHeader);
+// without the final ".". Throws SmtpError on CR/LF in from, to or subject. A non-empty
+// messageId (with its angle brackets) adds a Message-ID header.
+std::string ComposeMessage(const MailMessage& message, const std::string& dateHeader,
+                           const std::string& messageId = {});
+
+// The address for MAIL FROM / RCPT TO: the text between the angle brackets of "Name <addr>",
+// otherwise the whole text without surrounding blanks.
+std::string ExtractAddress(const std::string& addressText);
+
+// An RFC 5322 date of the given moment in local time with its offset,
+// e.g. "Tue, 16 Aug 2011 13:55:35 +0200".
+std::string FormatMailDate(std::time_t when);
+
+// Takes one complete reply (all its continuation lines) off the front of the received bytes;
+// std::nullopt while the reply is still incomplete. Throws SmtpError on a line that is not a
+// reply line.
+std::optional<SmtpReply> TakeReply(std::string& received);

@@ -1,0 +1,414 @@
+#include "MainForm.h"
+
+#include <exception>
+#include <optional>
+#include <string_view>
+
+#include "LoadFunctions.h"
+#include "MailText.h"
+#include "PasswordStore.h"
+#include "TextConversion.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+const char* const ApplicationTitle = "QuarvisService GUI";
+const char* const MonitoredServiceName = "ServiceQuarvis";
+
+const std::array<const char*, 8> ServiceStateText = {
+    "N.N.",
+    "Dienst gestoppt",
+    "Dienst Start wartend",
+    "Dienst Stop wartend",
+    "Dienst gestartet",
+    "Dienst weiterführung wartend",
+    "Dienst Pause wartend",
+    "Dienst angehalten",
+};
+const std::array<const char*, 3> ServiceActionText = {"START", "STOP", "RESTART"};
+const std::array<const char*, 4> TLSDefaultPort = {"25", "465", "465", "25"};
+
+const std::array<const char*, 4> TlsListItems = {"ohne TLS", "explizit TLS", "implizit TLS",
+                                                 "required TLS"};
+const std::array<const char*, 3> ServiceActionListItems = {"Dienst starten", "Dienst stoppen",
+                                                           "Dienst neu starten"};
+
+namespace {
+
+const char* const RestartQuestion =
+    "Einige Änderungen werden erst nach Neustart übernommen.\n\n"
+    "Soll der Dienst jetzt neu gestartet werden?";
+const char* const FolderChooserTitle = "Bitte ein Verzeichnis auswählen";
+constexpr int RunningState = 4;
+constexpr char32_t Backspace = 8;
+constexpr char32_t Enter = 13;
+
+std::string ReadSetting(const char* section, const char* key, const char* defaultValue = "") {
+    return GetIni(IniFileName, section, key, defaultValue);
+}
+
+void WriteSetting(const char* section, const char* key, const std::string& value) {
+    SetIni(IniFileName, section, key, value);
+}
+
+bool IsDebugValue(const std::string& value) {
+    return platform::ToUpper(value) == "Y";
+}
+
+// An absent "PassEncrypt" means the password is stored as typed: that is how the service reads
+// it, so the window must decode it the same way or it would show, and later save, garbage.
+bool StoredPasswordIsScrambled(const std::string& storedPassEncrypt) {
+    return !storedPassEncrypt.empty() && TextToBool(storedPassEncrypt);
+}
+
+std::string StateText(std::uint32_t state) {
+    return state < ServiceStateText.size() ? ServiceStateText[state] : ServiceStateText[0];
+}
+
+bool IsDigit(char32_t key) {
+    return key >= U'0' && key <= U'9';
+}
+
+// Skips 1 to 3 digits at `at`; false when there are none or more than three.
+bool SkipDigits(std::string_view text, std::size_t& at) {
+    std::size_t begin = at;
+    while (at < text.size() && at - begin < 4 && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    return at > begin && at - begin <= 3;
+}
+
+// Drops an enhanced status code ("2.0.0 ", class 2, 4 or 5) from the start of a reply line.
+std::string_view WithoutEnhancedStatusCode(std::string_view line) {
+    if (line.size() < 5 || (line[0] != '2' && line[0] != '4' && line[0] != '5') || line[1] != '.')
+        return line;
+    std::size_t at = 2;
+    if (!SkipDigits(line, at) || at >= line.size() || line[at] != '.')
+        return line;
+    ++at;
+    if (!SkipDigits(line, at))
+        return line;
+    if (at == line.size())
+        return line.substr(at);
+    return line[at] == ' ' ? line.substr(at + 1) : line;
+}
+
+}  // namespace
+
+std::string ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+void ShowTopLevelError(FormView& view, const std::string& message) {
+    view.ShowMessageBox(ApplicationTitle, ErrorBoxText(message), MessageBoxIcon::Error);
+}
+
+bool RunGuarded(FormView& view, const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        ShowTopLevelError(view, error.what());
+    }
+    return false;
+}
+
+std::string InstallationErrorText() {
+    return std::string(
+               "QuarvisService wurde nicht richtig installiert. Bitte installieren Sie das "
+               "Programm neu oder wenden Sie sich an:\n\n") +
+           QUARVIS_MAKER_WEB + " | " + QUARVIS_MAKER_MAIL;
+}
+
+std::string TestMailResultText(const SmtpReply& reply) {
+    std::string text;
+    for (const std::string& line : reply.lines) {
+        text += WithoutEnhancedStatusCode(line);
+        text += "\r\n";
+    }
+    return text + "\n(Code: " + std::to_string(reply.code) + ")";
+}
+
+bool TimerSpinAcceptsKey(char32_t key, char32_t decimalSeparator) {
+    if (key == Enter)
+        return false;
+    return key < U' ' || key == U'+' || key == U'-' || IsDigit(key) || key == decimalSeparator;
+}
+
+ServiceControl ServiceControl::System() {
+    return {GetServiceState, ServiceAction};
+}
+
+TForm1::TForm1(FormView& view, ServiceControl services)
+    : view_(view), services_(std::move(services)) {}
+
+bool TForm1::FormCreate() {
+    // Started first, so the splash shows even when the installation turns out to be broken.
+    std::string folder = platform::ProgramFolder();
+    view_.ShellOpen(folder + platform::PathSeparator + "Splash.exe", "-t=8", folder);
+
+    ReadInstallPaths();
+    if (IniFileName.empty() || LogFileName.empty()) {
+        view_.ShowMessageBox("Fehler", InstallationErrorText(), MessageBoxIcon::Error);
+        return false;
+    }
+
+    Debug = oDebug = DebugEnabled = IsDebugValue(ReadSetting("Debug", "Debug"));
+    ActionIndex[false] = services_.state(MonitoredServiceName) == RunningState ? 1 : 0;
+    ActionIndex[true] = 2;
+    if (Debug)
+        WriteLog("GUI | Initialize", TagOk);
+    return true;
+}
+
+void TForm1::FormShow() {
+    ReadInstallPaths();
+    ChangeText(FormControl::FromEdt, ReadSetting("SMTP", "From"));
+    ChangeText(FormControl::ToEdt, ReadSetting("SMTP", "To"));
+    ChangeText(FormControl::SMTPEdt, ReadSetting("SMTP", "SMTPServer"));
+    SelectPosition(FormControl::TLSCB, TextToInt(ReadSetting("SMTP", "TLSIndex", "0")));
+    TLSCBChange();
+    ChangeText(FormControl::PortEdt, ReadSetting("SMTP", "SMTPPort", "25"));
+    ChangeText(FormControl::SubjectEdt, ReadSetting("SMTP", "Subject"));
+    ChangeText(FormControl::MsgEdt, DecodeMultiLineValue(ReadSetting("SMTP", "Message")));
+    ChangeText(FormControl::UserEdt, ReadSetting("SMTP", "Username"));
+
+    // The box defaults to the scrambled form for a new setup, but the stored password is
+    // decoded by what the file says (see StoredPasswordIsScrambled).
+    std::string passEncrypt = ReadSetting("General", "PassEncrypt");
+    bool storedScrambled = StoredPasswordIsScrambled(passEncrypt);
+    ChangeChecked(FormControl::PassCB, passEncrypt.empty() || storedScrambled);
+    ChangeText(FormControl::PassEdt,
+               PasswordFromStoredForm(ReadSetting("SMTP", "Password"), storedScrambled));
+
+    ChangeText(FormControl::PathEdt, ReadSetting("General", "QPath"));
+    ChangeText(FormControl::TimerSpin,
+               std::to_string(TextToInt(ReadSetting("General", "QCheck", "10"))));
+
+    view_.SetText(FormControl::ServiceStatusLbl, StateText(services_.state(MonitoredServiceName)));
+    view_.SetStatusLabelStyle(StatusLabelStyle::Plain);
+
+    Debug = IsDebugValue(ReadSetting("Debug", "Debug"));
+    ChangeChecked(FormControl::DebugCB, Debug);
+    DebugEnabled = Debug;
+}
+
+void TForm1::FromEdtChange() {
+    CheckChanges();
+}
+
+void TForm1::CheckChanges() {
+    std::string from = ReadSetting("SMTP", "From");
+    std::string to = ReadSetting("SMTP", "To");
+    std::string server = ReadSetting("SMTP", "SMTPServer");
+    std::string tlsIndex = ReadSetting("SMTP", "TLSIndex");
+    std::string port = ReadSetting("SMTP", "SMTPPort");
+    std::string user = ReadSetting("SMTP", "Username");
+    std::string password = ReadSetting("SMTP", "Password");
+    std::string passEncrypt = ReadSetting("General", "PassEncrypt");
+    std::string subject = ReadSetting("SMTP", "Subject");
+    std::string message = ReadSetting("SMTP", "Message");
+    std::string path = ReadSetting("General", "QPath");
+    std::string interval = ReadSetting("General", "QCheck");
+
+    auto text = [&](FormControl control) { return view_.Text(control); };
+    bool storedScrambled = StoredPasswordIsScrambled(passEncrypt);
+    bool differs = text(FormControl::FromEdt) != from;
+    differs |= text(FormControl::ToEdt) != to;
+    differs |= text(FormControl::SMTPEdt) != server;
+    differs |= view_.Position(FormControl::TLSCB) != (tlsIndex.empty() ? 0 : TextToInt(tlsIndex));
+    differs |= text(FormControl::PortEdt) != port;
+    differs |= text(FormControl::UserEdt) != user;
+    differs |= text(FormControl::PassEdt) != PasswordFromStoredForm(password, storedScrambled);
+    differs |= view_.Checked(FormControl::PassCB) != storedScrambled;
+    differs |= text(FormControl::SubjectEdt) != subject;
+    differs |= text(FormControl::MsgEdt) != DecodeMultiLineValue(message);
+    differs |= text(FormControl::PathEdt) != path;
+    differs |= std::to_string(TimerSpinValue()) != interval;
+    SetChangedMarker(differs);
+}
+
+void TForm1::Button1Click() {
+    auto text = [&](FormControl control) { return view_.Text(control); };
+    int interval = TimerSpinValue();
+    WriteSetting("General", "QCheck", interval >= 10 ? std::to_string(interval) : "10");
+    WriteSetting("General", "QPath", text(FormControl::PathEdt));
+    WriteSetting("Debug", "Debug", view_.Checked(FormControl::DebugCB) ? "Y" : "N");
+    WriteSetting("SMTP", "From", text(FormControl::FromEdt));
+    WriteSetting("SMTP", "To", text(FormControl::ToEdt));
+    WriteSetting("SMTP", "SMTPServer", text(FormControl::SMTPEdt));
+    WriteSetting("SMTP", "SMTPPort", text(FormControl::PortEdt));
+    WriteSetting("SMTP", "Subject", text(FormControl::SubjectEdt));
+    WriteSetting("SMTP", "Message", EncodeMultiLineValue(text(FormControl::MsgEdt)));
+    WriteSetting("SMTP", "Username", text(FormControl::UserEdt));
+    bool scrambled = view_.Checked(FormControl::PassCB);
+    WriteSetting("General", "PassEncrypt", scrambled ? "-1" : "0");
+    WriteSetting("SMTP", "Password", StoredPasswordForm(text(FormControl::PassEdt), scrambled));
+    WriteSetting("SMTP", "TLSIndex", std::to_string(view_.Position(FormControl::TLSCB)));
+
+    if (restartMarker_ && view_.AskYesNo("Bestätigen", RestartQuestion))
+        Button3Click();
+    view_.Close();
+}
+
+void TForm1::Button2Click() {
+    view_.Close();
+}
+
+void TForm1::DebugCBClick() {
+    bool checked = view_.Checked(FormControl::DebugCB);
+    // Written before DebugEnabled follows the box: switching on logs nothing for this write,
+    // switching off logs it.
+    WriteSetting("Debug", "Debug", checked ? "Y" : "N");
+    Debug = DebugEnabled = checked;
+    bool differs = Debug != oDebug;
+    SetChangedMarker(differs);
+    SetRestartMarker(differs);
+    SelectPosition(FormControl::ServiceActionCB, ActionIndex[differs]);
+}
+
+void TForm1::ServiceActionCBChange() {
+    ActionIndex[false] = view_.Position(FormControl::ServiceActionCB);
+}
+
+void TForm1::Button3Click() {
+    int position = view_.Position(FormControl::ServiceActionCB);
+    if (position < 0 || position >= static_cast<int>(ServiceActionText.size()))
+        return;
+    services_.action(MonitoredServiceName, ServiceActionText[position]);
+}
+
+void TForm1::TLSCBChange() {
+    int position = view_.Position(FormControl::TLSCB);
+    // No selection (a stored index outside the list) has no default port: the port is kept.
+    if (position < 0 || position >= static_cast<int>(TLSDefaultPort.size()))
+        return;
+    ChangeText(FormControl::PortEdt, TLSDefaultPort[position]);
+}
+
+bool TForm1::PortEdtKeyPress(char32_t key) const {
+    return key == Backspace || IsDigit(key);
+}
+
+void TForm1::SpeedButton1Click() {
+    std::string path = view_.Text(FormControl::PathEdt);
+    std::string start = platform::DirectoryExists(path) ? path : platform::ProgramFolder();
+    if (auto chosen = view_.BrowseForFolder(FolderChooserTitle, start))
+        ChangeText(FormControl::PathEdt, *chosen);
+}
+
+void TForm1::Timer1Timer() {
+    std::uint32_t state = services_.state(MonitoredServiceName);
+    view_.SetText(FormControl::ServiceStatusLbl, StateText(state));
+    view_.SetStatusLabelStyle(state == RunningState ? StatusLabelStyle::Running
+                                                    : StatusLabelStyle::Alert);
+}
+
+void TForm1::Button4Click() {
+    LogWhenDebug("GUI Test | Start Execute");
+    auto text = [&](FormControl control) { return view_.Text(control); };
+    std::string body = FormatMailBody(text(FormControl::MsgEdt), text(FormControl::PathEdt));
+    SendMail(text(FormControl::FromEdt), text(FormControl::ToEdt), text(FormControl::SubjectEdt),
+             body, text(FormControl::SMTPEdt), text(FormControl::PortEdt),
+             text(FormControl::UserEdt), text(FormControl::PassEdt));
+    LogWhenDebug("GUI Test | Execute");
+}
+
+void TForm1::SendMail(const std::string& mFrom, const std::string& mTo, const std::string& mSubject,
+                      const std::string& mMessage, const std::string& mSMTPServer,
+                      const std::string& mSMTPPort, const std::string& mUsername,
+                      const std::string& mPassword) {
+    SmtpSettings settings;
+    settings.host = mSMTPServer;
+    int tlsPosition = view_.Position(FormControl::TLSCB);
+    if (tlsPosition < 0 || tlsPosition >= static_cast<int>(TlsListItems.size()))
+        throw std::runtime_error("Keine TLS-Einstellung ausgewählt");
+    settings.tlsMode = TlsModeFromIndex(tlsPosition);
+    int port = TextToInt(mSMTPPort);
+    if (port < 1 || port > 65535)
+        throw ConversionError("'" + mSMTPPort + "' ist kein gültiger Port");
+    settings.port = port;
+    settings.username = mUsername;
+    settings.password = mPassword;
+
+    SmtpEvents events;
+    events.onStatus = [this](const std::string& status) { IdSMTPStatus(status); };
+    events.onFailedRecipient = [this](const std::string& address, const SmtpReply& reply) {
+        IdSMTPFailedRecipient(address, reply);
+    };
+    events.onTlsNotAvailable = [this] { IdSMTPTLSNotAvailable(); };
+    SmtpClient client(events);
+    client.Connect(settings);
+    SmtpReply reply;
+    try {
+        reply = client.Send({mFrom, mTo, mSubject, mMessage});
+    } catch (...) {
+        // The send's own error is the one worth showing; a failing QUIT after it is not.
+        try {
+            client.Disconnect();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    // The server's answer is shown while the connection is still open; QUIT follows the box.
+    view_.ShowMessageBox("Informationen", TestMailResultText(reply), MessageBoxIcon::Information);
+    client.Disconnect();
+}
+
+void TForm1::IdSMTPStatus(const std::string& statusText) const {
+    LogWhenDebug("GUI | SMTP | Status:" + statusText);
+}
+
+void TForm1::IdSMTPFailedRecipient(const std::string& address, const SmtpReply& reply) const {
+    // The server's reply lines are kept on the one log line: a line break taken over from the
+    // peer would let it write lines of its own into the log.
+    std::string replyText;
+    for (const std::string& line : reply.lines)
+        replyText += (replyText.empty() ? "" : " ") + line;
+    LogWhenDebug("GUI | SMTP | Error:" + address + ";" + std::to_string(reply.code) + ";" +
+                 replyText);
+}
+
+void TForm1::IdSMTPTLSNotAvailable() const {
+    LogWhenDebug("GUI | SMTP | INFO: TLS NOT AVAILABLE");
+}
+
+void TForm1::ChangeText(FormControl control, const std::string& text) {
+    if (view_.Text(control) == text)
+        return;
+    view_.SetText(control, text);
+    FromEdtChange();
+}
+
+void TForm1::ChangeChecked(FormControl control, bool checked) {
+    if (view_.Checked(control) == checked)
+        return;
+    view_.SetChecked(control, checked);
+    if (control == FormControl::DebugCB)
+        DebugCBClick();
+}
+
+void TForm1::SelectPosition(FormControl control, int position) {
+    int count = static_cast<int>(control == FormControl::TLSCB ? TlsListItems.size()
+                                                               : ServiceActionListItems.size());
+    view_.SetPosition(control, position >= 0 && position < count ? position : -1);
+}
+
+int TForm1::TimerSpinValue() const {
+    return TryTextToInt(view_.Text(FormControl::TimerSpin)).value_or(0);
+}
+
+void TForm1::SetChangedMarker(bool on) {
+    changedMarker_ = on;
+    view_.SetShield(FormControl::Button1, on);
+}
+
+void TForm1::SetRestartMarker(bool on) {
+    restartMarker_ = on;
+    view_.SetShield(FormControl::Button3, on);
+}
+
+void TForm1::LogWhenDebug(const std::string& message) const {
+    if (Debug)
+        WriteLog(message, TagMessage);
+}

@@ -1,0 +1,468 @@
+// SmtpClient against a real SMTP server (smtp_server.py) on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "SmtpClient.h"
+#include "SmtpTestServer.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+// Names the instances of a table-driven test after the `name` of their case.
+struct CaseName {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& instance) const {
+        return instance.param.name;
+    }
+};
+
+Arguments Concat(Arguments first, const Arguments& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Arguments TlsServer(const std::string& tlsMode, const std::string& certificate = "server") {
+    return Concat({"--tls", tlsMode}, TestCertificates::Get().ServerArguments(certificate));
+}
+
+SmtpSettings SettingsFor(const SmtpTestServer& server, TlsMode mode = TlsMode::None,
+                         const std::string& host = "127.0.0.1") {
+    SmtpSettings settings;
+    settings.host = host;
+    settings.port = server.Port();
+    settings.tlsMode = mode;
+    return settings;
+}
+
+MailMessage SimpleMessage(const std::string& to = "admin@example.org") {
+    return {"Quarvis <quarvis@example.org>", to, "Quarantäne geändert", "Neue Datei\n"};
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+// Index of the first line equal to `line` at or after `from`; lines.size() when absent.
+std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& line,
+                    std::size_t from = 0) {
+    auto found = std::find(lines.begin() + static_cast<long>(from), lines.end(), line);
+    return static_cast<std::size_t>(found - lines.begin());
+}
+
+// Records every event the client raises.
+struct EventLog {
+    std::vector<std::string> statusTexts;
+    int connected = 0;
+    int disconnected = 0;
+    int work = 0;
+    int tlsNotAvailable = 0;
+    std::vector<std::pair<std::string, int>> failedRecipients;
+
+    SmtpEvents Events() {
+        SmtpEvents events;
+        events.onStatus = [this](const std::string& text) { statusTexts.push_back(text); };
+        events.onConnected = [this] { ++connected; };
+        events.onDisconnected = [this] { ++disconnected; };
+        events.onWork = [this] { ++work; };
+        events.onTlsNotAvailable = [this] { ++tlsNotAvailable; };
+        events.onFailedRecipient = [this](const std::string& address, const SmtpReply& reply) {
+            failedRecipients.emplace_back(address, reply.code);
+        };
+        return events;
+    }
+};
+
+// Connect, send and disconnect as the programs do: disconnecting also after a failed send.
+SmtpReply SendOnce(SmtpClient& client, const SmtpSettings& settings, const MailMessage& message) {
+    client.Connect(settings);
+    try {
+        SmtpReply reply = client.Send(message);
+        client.Disconnect();
+        return reply;
+    } catch (...) {
+        client.Disconnect();
+        throw;
+    }
+}
+
+TEST(SmtpClientE2e, PlainMailArrivesWithEnvelopeHeadersAndEvents) {
+    SmtpTestServer server;
+    EventLog log;
+    SmtpClient client(log.Events());
+
+    SmtpReply reply = SendOnce(client, SettingsFor(server), SimpleMessage());
+
+    EXPECT_EQ(reply.code, 250);
+    EXPECT_NE(reply.Text().find("Ok: queued"), std::string::npos);
+    EXPECT_FALSE(client.Connected());
+
+    const auto commands = server.Commands();
+    const std::size_t reset = IndexOf(commands, "RSET");
+    const std::size_t mailFrom = IndexOf(commands, "MAIL FROM:<quarvis@example.org>");
+    ASSERT_LT(mailFrom, commands.size());
+    EXPECT_LT(reset, mailFrom) << "RSET goes before MAIL FROM";
+    EXPECT_TRUE(Contains(commands, "RCPT TO:<admin@example.org>"));
+    EXPECT_TRUE(Contains(commands, "QUIT"));
+    EXPECT_FALSE(AnyStartsWith(commands, "AUTH"));
+    EXPECT_FALSE(Contains(commands, "STARTTLS"));
+
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].raw.find("From: Quarvis <quarvis@example.org>\r\n"), std::string::npos);
+    EXPECT_NE(mails[0].raw.find("To: admin@example.org\r\n"), std::string::npos);
+    EXPECT_EQ(mails[0].subject, "Quarantäne geändert");
+    EXPECT_EQ(mails[0].body, "Neue Datei\n");
+
+    EXPECT_EQ(log.connected, 1);
+    EXPECT_EQ(log.disconnected, 1);
+    EXPECT_GT(log.work, 0);
+    ASSERT_FALSE(log.statusTexts.empty());
+    EXPECT_EQ(log.statusTexts.back(), "Verbindung getrennt.");
+    EXPECT_TRUE(Contains(log.statusTexts, "Verbunden."));
+}
+
+struct TlsCase {
+    const char* name;
+    const char* serverTls;  // smtp_server.py --tls
+    TlsMode clientMode;
+    const char* host;
+    bool sends;
+    bool tlsNotAvailableEvent;
+};
+
+class SmtpClientTlsModes : public testing::TestWithParam<TlsCase> {};
+
+TEST_P(SmtpClientTlsModes, NegotiatesAsTheModeSays) {
+    const TlsCase& c = GetParam();
+    const std::string serverTls = c.serverTls;
+    SmtpTestServer server(serverTls == "none" ? Arguments{} : TlsServer(serverTls));
+    EventLog log;
+    SmtpClient client(log.Events());
+    const SmtpSettings settings = SettingsFor(server, c.clientMode, c.host);
+
+    if (c.sends) {
+        EXPECT_EQ(SendOnce(client, settings, SimpleMessage()).code, 250);
+        const auto mails = server.Mails();
+        ASSERT_EQ(mails.size(), 1u);
+        EXPECT_EQ(mails[0].overTls, serverTls != "none" && c.clientMode != TlsMode::None);
+    } else {
+        EXPECT_THROW(client.Connect(settings), SmtpError);
+        EXPECT_FALSE(client.Connected());
+        EXPECT_EQ(log.disconnected, 1);
+        EXPECT_FALSE(AnyStartsWith(server.Commands(), "MAIL"));
+    }
+    EXPECT_EQ(log.tlsNotAvailable, c.tlsNotAvailableEvent ? 1 : 0);
+    const auto commands = server.Commands();
+    EXPECT_EQ(Contains(commands, "STARTTLS"), serverTls == "starttls" &&
+                                                  c.clientMode != TlsMode::None &&
+                                                  c.clientMode != TlsMode::Implicit);
+    if (Contains(commands, "STARTTLS")) {
+        // Capabilities are asked for again inside the TLS session.
+        const auto afterStartTls =
+            commands.begin() + static_cast<long>(IndexOf(commands, "STARTTLS"));
+        EXPECT_TRUE(AnyStartsWith({afterStartTls, commands.end()}, "EHLO "));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SmtpClientTlsModes,
+    testing::Values(
+        TlsCase{"ImplicitTls", "implicit", TlsMode::Implicit, "127.0.0.1", true, false},
+        TlsCase{"ImplicitTlsByHostName", "implicit", TlsMode::Implicit, "localhost", true, false},
+        TlsCase{"RequiredStartTls", "starttls", TlsMode::RequireStartTls, "127.0.0.1", true, false},
+        TlsCase{"OptionalStartTlsOffered", "starttls", TlsMode::ExplicitStartTls, "127.0.0.1", true,
+                false},
+        TlsCase{"OptionalStartTlsNotOfferedGoesOnPlain", "none", TlsMode::ExplicitStartTls,
+                "127.0.0.1", true, true},
+        TlsCase{"RequiredStartTlsNotOfferedFails", "none", TlsMode::RequireStartTls, "127.0.0.1",
+                false, false},
+        TlsCase{"NoTlsIgnoresOfferedStartTls", "starttls", TlsMode::None, "127.0.0.1", true,
+                false}),
+    CaseName());
+
+struct CertificateCase {
+    const char* name;
+    const char* certificate;
+    const char* serverTls;
+    TlsMode clientMode;
+    const char* expectedReason;  // part of OpenSSL's verify error text
+};
+
+class SmtpClientCertificateCheck : public testing::TestWithParam<CertificateCase> {};
+
+TEST_P(SmtpClientCertificateCheck, RefusesCertificateThatDoesNotVerify) {
+    const CertificateCase& c = GetParam();
+    SmtpTestServer server(TlsServer(c.serverTls, c.certificate));
+    EventLog log;
+    SmtpClient client(log.Events());
+
+    try {
+        client.Connect(SettingsFor(server, c.clientMode));
+        FAIL() << "the handshake was accepted";
+    } catch (const platform::TlsError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.expectedReason), std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(log.disconnected, 1);
+    EXPECT_FALSE(AnyStartsWith(server.Commands(), "MAIL"));
+    EXPECT_TRUE(server.Mails().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, SmtpClientCertificateCheck,
+                         testing::Values(CertificateCase{"UnknownIssuer", "selfsigned", "implicit",
+                                                         TlsMode::Implicit, "self-signed"},
+                                         CertificateCase{"WrongHostName", "wronghost", "starttls",
+                                                         TlsMode::RequireStartTls, "mismatch"}),
+                         CaseName());
+
+struct LoginCase {
+    const char* name;
+    Arguments serverArguments;
+    const char* username;
+    const char* password;
+    bool authSent;
+    int failureCode;  // 0: the mail goes out
+};
+
+class SmtpClientLogin : public testing::TestWithParam<LoginCase> {};
+
+TEST_P(SmtpClientLogin, LogsInOnlyWhenNamedAndOffered) {
+    const LoginCase& c = GetParam();
+    SmtpTestServer server(c.serverArguments);
+    SmtpClient client;
+    SmtpSettings settings = SettingsFor(server);
+    settings.username = c.username;
+    settings.password = c.password;
+
+    if (c.failureCode == 0) {
+        SendOnce(client, settings, SimpleMessage());
+        const auto mails = server.Mails();
+        ASSERT_EQ(mails.size(), 1u);
+        EXPECT_EQ(mails[0].authUser, c.authSent ? c.username : "");
+    } else {
+        try {
+            SendOnce(client, settings, SimpleMessage());
+            FAIL() << "the login was refused, the send must fail";
+        } catch (const SmtpReplyError& error) {
+            EXPECT_EQ(error.Reply().code, c.failureCode);
+            const std::string message = error.what();
+            EXPECT_EQ(message.find(c.password), std::string::npos) << "password in the error";
+        }
+        EXPECT_FALSE(AnyStartsWith(server.Commands(), "MAIL"));
+        EXPECT_TRUE(server.Mails().empty());
+    }
+    EXPECT_EQ(Contains(server.Commands(), "AUTH LOGIN"), c.authSent);
+    EXPECT_FALSE(Contains(server.Commands(), "AUTH PLAIN")) << "only LOGIN is ever used";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logins, SmtpClientLogin,
+    testing::Values(
+        LoginCase{"AcceptedLogin",
+                  {"--auth", "login", "--credentials", "user:geheim"},
+                  "user",
+                  "geheim",
+                  true,
+                  0},
+        LoginCase{"EmptyUserNameSendsNoAuth", {"--auth", "login"}, "", "geheim", false, 0},
+        LoginCase{"LoginNotAmongMechanisms", {"--auth", "plain-only"}, "user", "geheim", false, 0},
+        LoginCase{"NoAuthOffered", {"--auth", "none"}, "user", "geheim", false, 0},
+        LoginCase{"WrongPasswordRefused",
+                  {"--auth", "login", "--credentials", "user:richtig"},
+                  "user",
+                  "falsch",
+                  true,
+                  535},
+        LoginCase{"LoginRefusedOutright",
+                  {"--auth", "login", "--reply", "AUTH=504 5.5.4 Nein"},
+                  "user",
+                  "geheim",
+                  true,
+                  504}),
+    CaseName());
+
+TEST(SmtpClientE2e, RefusedRecipientRaisesEventResetsAndFailsWithServerText) {
+    SmtpTestServer server({"--refuse-recipient", "nobody@example.org"});
+    EventLog log;
+    SmtpClient client(log.Events());
+
+    try {
+        SendOnce(client, SettingsFor(server), SimpleMessage("Niemand <nobody@example.org>"));
+        FAIL() << "the only recipient was refused";
+    } catch (const SmtpReplyError& error) {
+        EXPECT_EQ(error.Reply().code, 550);
+        EXPECT_EQ(std::string(error.what()),
+                  "5.1.1 <nobody@example.org>: Recipient address rejected");
+    }
+    ASSERT_EQ(log.failedRecipients.size(), 1u);
+    EXPECT_EQ(log.failedRecipients[0].first, "nobody@example.org");
+    EXPECT_EQ(log.failedRecipients[0].second, 550);
+
+    const auto commands = server.Commands();
+    const std::size_t recipient = IndexOf(commands, "RCPT TO:<nobody@example.org>");
+    ASSERT_LT(recipient, commands.size());
+    EXPECT_LT(IndexOf(commands, "RSET", recipient), commands.size()) << "RSET after the refusal";
+    EXPECT_FALSE(Contains(commands, "DATA"));
+    EXPECT_TRUE(Contains(commands, "QUIT"));
+    EXPECT_FALSE(client.Connected());
+
+    // The same client sends the next mail on a fresh connection.
+    EXPECT_EQ(SendOnce(client, SettingsFor(server), SimpleMessage()).code, 250);
+    EXPECT_EQ(server.Mails().size(), 1u);
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* reply;       // smtp_server.py --reply
+    const char* refused;     // the command refused, as logged
+    bool resetAfterRefusal;  // RSET follows the refused command
+};
+
+class SmtpClientRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SmtpClientRefusals, RefusedStepFailsWithTheServerReply) {
+    const RefusalCase& c = GetParam();
+    SmtpTestServer server({"--reply", c.reply});
+    SmtpClient client;
+
+    try {
+        SendOnce(client, SettingsFor(server), SimpleMessage());
+        FAIL() << "the refusal must fail the send";
+    } catch (const SmtpReplyError& error) {
+        EXPECT_EQ(error.Reply().code, 554);
+        EXPECT_EQ(std::string(error.what()), "5.7.1 abgelehnt");
+    }
+    const auto commands = server.Commands();
+    const std::size_t refused = IndexOf(commands, c.refused);
+    ASSERT_LT(refused, commands.size());
+    EXPECT_EQ(IndexOf(commands, "RSET", refused) < commands.size(), c.resetAfterRefusal);
+    EXPECT_TRUE(server.Mails().empty());
+    EXPECT_FALSE(client.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SmtpClientRefusals,
+    testing::Values(RefusalCase{"Greeting", "GREETING=554 5.7.1 abgelehnt", "CONNECT", false},
+                    RefusalCase{"MailFrom", "MAIL=554 5.7.1 abgelehnt",
+                                "MAIL FROM:<quarvis@example.org>", false},
+                    RefusalCase{"Data", "DATA=554 5.7.1 abgelehnt", "DATA", true},
+                    RefusalCase{"EndOfData", ".=554 5.7.1 abgelehnt", "DATA", true}),
+    CaseName());
+
+TEST(SmtpClientE2e, FallsBackToHeloWhenEhloIsRefused) {
+    SmtpTestServer server({"--reply", "EHLO=502 5.5.1 Unbekannt"});
+    SmtpClient client;
+
+    EXPECT_EQ(SendOnce(client, SettingsFor(server), SimpleMessage()).code, 250);
+    EXPECT_TRUE(AnyStartsWith(server.Commands(), "HELO "));
+    EXPECT_EQ(server.Mails().size(), 1u);
+}
+
+TEST(SmtpClientE2e, QuitNotAnsweredWith221IsAnErrorAfterTheMailWentOut) {
+    SmtpTestServer server({"--reply", "QUIT=500 5.5.2 Was?"});
+    EventLog log;
+    SmtpClient client(log.Events());
+
+    client.Connect(SettingsFor(server));
+    EXPECT_EQ(client.Send(SimpleMessage()).code, 250);
+    try {
+        client.Disconnect();
+        FAIL() << "QUIT was answered with 500";
+    } catch (const SmtpReplyError& error) {
+        EXPECT_EQ(error.Reply().code, 500);
+    }
+    EXPECT_FALSE(client.Connected()) << "closed although QUIT failed";
+    EXPECT_EQ(log.disconnected, 1);
+    EXPECT_EQ(server.Mails().size(), 1u);
+}
+
+TEST(SmtpClientE2e, SilentServerTimesOut) {
+    SmtpTestServer server({"--silent"});
+    SmtpClient client;
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(client.Connect(SettingsFor(server)), platform::NetworkTimeout);
+    // Only a sanity bound: the wait is 2 s, a hang would take forever.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST(SmtpClientE2e, ClosedPortIsAConnectionError) {
+    int closedPort = 0;
+    {
+        SmtpTestServer server;
+        closedPort = server.Port();
+    }
+    SmtpClient client;
+    SmtpSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = closedPort;
+    try {
+        client.Connect(settings);
+        FAIL() << "nothing listens there";
+    } catch (const platform::NetworkTimeout&) {
+        FAIL() << "a refused connection is not a timeout";
+    } catch (const platform::NetworkError& error) {
+        EXPECT_NE(std::string(error.what()).find(std::to_string(closedPort)), std::string::npos);
+    }
+}
+
+TEST(SmtpClientE2e, TextArrivesIntact) {
+    SmtpTestServer server;
+    SmtpClient client;
+    const std::string longLine(300, 'x');
+    const std::string subject =
+        "Quarantäne geändert: ÄÖÜ äöü ß € 😀 und noch mehr Text, damit "
+        "der Betreff über mehrere kodierte Wörter geht";
+    const std::string body = "Änderung in /srv/quarantäne\r\n.versteckt\n..zwei\n.\n\n" + longLine +
+                             " = Ende \t\rletzte Zeile";
+
+    SendOnce(client, SettingsFor(server),
+             {"Prüfer <a@example.org>", "b@example.org", subject, body});
+
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].subject, subject);
+    EXPECT_EQ(mails[0].body, "Änderung in /srv/quarantäne\n.versteckt\n..zwei\n.\n\n" + longLine +
+                                 " = Ende \t\nletzte Zeile\n");
+}
+
+TEST(SmtpClientE2e, EmptyBodyArrivesEmpty) {
+    SmtpTestServer server;
+    SmtpClient client;
+
+    SendOnce(client, SettingsFor(server), {"a@example.org", "b@example.org", "Leer", ""});
+
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].body, "");
+}
+
+TEST(SmtpClientE2e, LineBreakInHeaderFieldIsRefusedBeforeAnyCommand) {
+    SmtpTestServer server;
+    SmtpClient client;
+    client.Connect(SettingsFor(server));
+
+    EXPECT_THROW(
+        client.Send({"a@example.org", "b@example.org", "Betreff\r\nBcc: x@example.org", "Text"}),
+        SmtpError);
+    client.Disconnect();
+
+    const auto commands = server.Commands();
+    EXPECT_FALSE(Contains(commands, "RSET"));
+    EXPECT_FALSE(AnyStartsWith(commands, "MAIL"));
+    EXPECT_TRUE(server.Mails().empty());
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "FormTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "LoadFunctions.h"
+#include "platform/profile.h"
+
+std::string FakeView::Text(FormControl control) const {
+    auto found = texts.find(control);
+    return found == texts.end() ? std::string() : found->second;
+}
+
+void FakeView::SetText(FormControl control, const std::string& text) {
+    texts[control] = text;
+}
+
+bool FakeView::Checked(FormControl control) const {
+    auto found = checks.find(control);
+    return found != checks.end() && found->second;
+}
+
+void FakeView::SetChecked(FormControl control, bool checked) {
+    checks[control] = checked;
+}
+
+int FakeView::Position(FormControl control) const {
+    auto found = positions.find(control);
+    return found == positions.end() ? -1 : found->second;
+}
+
+void FakeView::SetPosition(FormControl control, int position) {
+    positions[control] = position;
+}
+
+void FakeView::ShowMessageBox(const std::string& caption, const std::string& text,
+                              MessageBoxIcon icon) {
+    boxes.push_back({caption, text, icon});
+    if (onBox)
+        onBox(boxes.back());
+}
+
+bool FakeView::AskYesNo(const std::string& caption, const std::string& text) {
+    questions.push_back(caption + "|" + text);
+    return answerYes;
+}
+
+std::optional<std::string> FakeView::BrowseForFolder(const std::string& title,
+                                                     const std::string& startFolder) {
+    EXPECT_EQ(title, "Bitte ein Verzeichnis auswählen");
+    browseStarts.push_back(startFolder);
+    return browseResult;
+}
+
+void FakeView::ShellOpen(const std::string& file, const std::string& parameters,
+                         const std::string& workingFolder) {
+    shellCalls.push_back({file, parameters, workingFolder});
+}
+
+bool FakeView::Shield(FormControl button) const {
+    auto found = shields.find(button);
+    return found != shields.end() && found->second;
+}
+
+ServiceControl FakeServices::Control() {
+    return {[this](const std::string& name) {
+                EXPECT_EQ(name, "ServiceQuarvis");
+                return state;
+            },
+            [this](const std::string& name, const std::string& action) {
+                EXPECT_EQ(name, "ServiceQuarvis");
+                actions.push_back(action);
+                return true;
+            }};
+}
+
+void InstalledFormTest::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvis-gui-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    std::filesystem::path registry = dir / "hklm.reg";
+    std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
+                            << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service for "
+                               "Antivirus]\n"
+                            << "\"InstallDir\"=\"" << (dir / "install").string() << "\"\n"
+                            << "\"LogDir\"=\"" << (dir / "log").string() << "\"\n"
+                            << "\"Database\"=\"" << (dir / "snapshot.txt").string() << "\"\n";
+    setenv("QUARVIS_HKLM", registry.c_str(), 1);
+    IniFileName.clear();
+    LogFileName.clear();
+    DatabaseFileName.clear();
+    DebugEnabled = false;
+    ReadInstallPaths();
+    iniFile = IniFileName;
+    logFile = LogFileName;
+    ASSERT_FALSE(iniFile.empty()) << "installation key not read from " << registry;
+    form.emplace(view, services.Control());
+}
+
+void InstalledFormTest::TearDown() {
+    DebugEnabled = false;
+    IniFileName.clear();
+    LogFileName.clear();
+    DatabaseFileName.clear();
+    unsetenv("QUARVIS_HKLM");
+    std::filesystem::remove_all(dir);
+}
+
+void InstalledFormTest::WriteSettings(const std::string& iniText) {
+    std::filesystem::create_directories(std::filesystem::path(iniFile).parent_path());
+    std::ofstream(iniFile, std::ios::binary | std::ios::trunc) << iniText;
+}
+
+std::optional<std::string> InstalledFormTest::Stored(const std::string& section,
+                                                     const std::string& key) const {
+    const std::string absent = "<absent>";
+    std::string value = platform::ReadProfileString(iniFile, section, key, absent, 2048);
+    if (value == absent)
+        return std::nullopt;
+    return value;
+}
+
+std::string InstalledFormTest::LogText() const {
+    std::ifstream in(logFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> InstalledFormTest::LogLinesWith(const std::string& text) const {
+    std::vector<std::string> lines;
+    std::stringstream log(LogText());
+    for (std::string line; std::getline(log, line);) {
+        if (line.find(text) != std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+void InstalledFormTest::OpenWindow() {
+    bool created = false;
+    RunGuarded(view, [&] { created = form->FormCreate(); });
+    ASSERT_TRUE(created);
+    RunGuarded(view, [&] { form->FormShow(); });
+}
+
+void InstalledFormTest::ReopenWindow() {
+    view = FakeView();
+    form.emplace(view, services.Control());
+    OpenWindow();
+}
+
+void InstalledFormTest::Type(FormControl control, const std::string& text) {
+    view.texts[control] = text;
+    RunGuarded(view, [&] { form->FromEdtChange(); });
+}

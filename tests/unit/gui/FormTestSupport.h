@@ -1,0 +1,99 @@
+// A fake window for TForm1 and a throwaway installation (registry file, settings file, log).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FormView.h"
+#include "MainForm.h"
+
+// Holds control contents like a freshly created window: empty edits, the number box at "10",
+// both lists at their first entry, the status label at "???".
+class FakeView : public FormView {
+  public:
+    struct Box {
+        std::string caption;
+        std::string text;
+        MessageBoxIcon icon;
+    };
+    struct ShellCall {
+        std::string file, parameters, workingFolder;
+    };
+
+    std::string Text(FormControl control) const override;
+    void SetText(FormControl control, const std::string& text) override;
+    bool Checked(FormControl control) const override;
+    void SetChecked(FormControl control, bool checked) override;
+    int Position(FormControl control) const override;
+    void SetPosition(FormControl control, int position) override;
+    void SetShield(FormControl button, bool on) override { shields[button] = on; }
+    void SetStatusLabelStyle(StatusLabelStyle style) override { statusStyle = style; }
+    void ShowMessageBox(const std::string& caption, const std::string& text,
+                        MessageBoxIcon icon) override;
+    bool AskYesNo(const std::string& caption, const std::string& text) override;
+    std::optional<std::string> BrowseForFolder(const std::string& title,
+                                               const std::string& startFolder) override;
+    void ShellOpen(const std::string& file, const std::string& parameters,
+                   const std::string& workingFolder) override;
+    void Close() override { closed = true; }
+
+    bool Shield(FormControl button) const;
+
+    std::map<FormControl, std::string> texts{{FormControl::TimerSpin, "10"},
+                                             {FormControl::ServiceStatusLbl, "???"}};
+    std::map<FormControl, bool> checks;
+    std::map<FormControl, int> positions{{FormControl::TLSCB, 0},
+                                         {FormControl::ServiceActionCB, 0}};
+    std::map<FormControl, bool> shields;
+    std::optional<StatusLabelStyle> statusStyle;
+    std::vector<Box> boxes;
+    std::function<void(const Box&)> onBox;  // runs while the box would be open
+    std::vector<std::string> questions;
+    bool answerYes = true;
+    std::vector<std::string> browseStarts;
+    std::optional<std::string> browseResult;
+    std::vector<ShellCall> shellCalls;
+    bool closed = false;
+};
+
+struct FakeServices {
+    std::uint32_t state = 1;
+    std::vector<std::string> actions;
+    ServiceControl Control();
+};
+
+// A temporary installation: QUARVIS_HKLM names a registry file whose installation key points
+// at a temporary folder holding ServiceQuarvis.ini and ServiceQuarvis.log.
+class InstalledFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void WriteSettings(const std::string& iniText);
+    // The stored value, nullopt when the key is absent.
+    std::optional<std::string> Stored(const std::string& section, const std::string& key) const;
+    std::string LogText() const;
+    // Lines of the debug log holding the text.
+    std::vector<std::string> LogLinesWith(const std::string& text) const;
+
+    // FormCreate and FormShow, as the window runs them (errors go to the error box).
+    void OpenWindow();
+    // A new window (fresh view and form, markers off) opened on the current settings file.
+    void ReopenWindow();
+    // What typing does: the text changes, then the change event runs.
+    void Type(FormControl control, const std::string& text);
+
+    std::filesystem::path dir;
+    std::string iniFile;
+    std::string logFile;
+    FakeView view;
+    FakeServices services;
+    std::optional<TForm1> form;
+};
