@@ -28,12 +28,12 @@ extern const char* const InstallKeyPath;  // "SOFTWARE\\brevon\\Quarvis Service 
 
 // An I/O error with the documented text ("Verzeichnis kann nicht erstellt werden", ...).
 class InOutError : public std::runtime_error {
-public:
+  public:
     InOutError(const std::string& message, int code = 0)
         : std::runtime_error(message), code_(code) {}
     int Code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
@@ -48,6 +48,11 @@ void WriteLog(const std::string& fileName, const std::string& message, int tag,
 void WriteLog(const std::string& message, int tag = TagMessage);
 
 std::string ScramblePassword(const std::string& text);
+
+// Warns on standard error, and in the debug log when DebugEnabled, when the settings file holds
+// a password but other users may read it; true when it warned. The service calls it when its
+// loop starts.
+bool WarnIfSettingsReadableByOthers();
 
 // Appends the full path of every file below path (recursing into sub-folders when recurse),
 // sub-folders before the folder's own files. Links to folders are not followed.

@@ -1,0 +1,315 @@
+#include "LoadFunctions.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/service_control.h"
+#include "platform/text.h"
+
+std::string IniFileName;
+std::string LogFileName;
+std::string DatabaseFileName;
+bool DebugEnabled = false;
+std::uint8_t ScrambleKey = QUARVIS_SCRAMBLE_KEY;
+
+const std::array<const char*, 3> LogTags = {"[Fail]", "[O.K.]", "[LOG-MESSAGE]"};
+const char* const InstallKeyPath = "SOFTWARE\\brevon\\Quarvis Service for Antivirus";
+
+namespace {
+
+constexpr std::size_t IniBufferChars = 2048;
+constexpr const char* PasswordKey = "Password";
+
+// Access rights asked of the service control manager.
+constexpr std::uint32_t ManagerConnectAccess = 0x0001;
+constexpr std::uint32_t ServiceQueryStatusAccess = 0x0004;
+constexpr std::uint32_t ServiceAllAccess = 0x000F003F;
+
+// While a service is starting or stopping, its state is asked this often, and for at most this
+// long: the settings window waits without answering until then.
+constexpr std::uint32_t ServiceStatePollMilliseconds = 250;
+constexpr std::uint64_t ServiceWaitLimitMilliseconds = 30000;
+
+bool IsPathSeparator(char c) {
+    return c == platform::PathSeparator || c == '/';
+}
+
+bool IsPasswordKey(const std::string& key) {
+    return platform::ToUpper(key) == platform::ToUpper(PasswordKey);
+}
+
+std::string WithTrailingSeparator(std::string folder) {
+    if (folder.empty() || !IsPathSeparator(folder.back()))
+        folder += platform::PathSeparator;
+    return folder;
+}
+
+// Creates the folder part of fileName with its parents. A folder that cannot be created is
+// left to the file access that follows; only an empty folder part is an error here.
+void CreateFolderPart(const std::string& fileName) {
+    std::size_t end = fileName.size();
+    while (end > 0 && !IsPathSeparator(fileName[end - 1]))
+        --end;
+    const std::string folder = end > 0 ? fileName.substr(0, end - 1) : std::string();
+    if (folder.empty())
+        throw InOutError("Verzeichnis kann nicht erstellt werden");
+    platform::CreateDirectories(folder);
+}
+
+std::uint8_t ParseScrambleKey(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    const std::string allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.empty() || digits.size() > 3 ||
+        digits.find_first_not_of(allowed) != std::string::npos) {
+        throw std::runtime_error("Ungültiger Wert für 'ScrambleKey': " + text);
+    }
+    const unsigned long value = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (value > 0xFF)
+        throw std::runtime_error("Ungültiger Wert für 'ScrambleKey': " + text);
+    return static_cast<std::uint8_t>(value);
+}
+
+std::string SettingsLine(const char* operation, const std::string& fileName,
+                         const std::string& section, const std::string& key,
+                         const std::string& value) {
+    // The debug log never shows a password.
+    return std::string("Internal | ") + operation + ": " + fileName + " - " + section + " - " +
+           key + " - " + (IsPasswordKey(key) ? std::string() : value);
+}
+
+}  // namespace
+
+void ReadInstallPaths() {
+    const auto key =
+        platform::RegistryKey::Open(platform::RegistryRoot::LocalMachine, InstallKeyPath);
+    if (!key)
+        return;
+    const std::string iniFileName =
+        WithTrailingSeparator(key->ReadString("InstallDir").value_or("")) + "ServiceQuarvis.ini";
+    const std::string logFileName =
+        WithTrailingSeparator(key->ReadString("LogDir").value_or("")) + "ServiceQuarvis.log";
+    const std::string databaseFileName = key->ReadString("Database").value_or("");
+    const auto scrambleKey = key->ReadString("ScrambleKey");
+    const std::uint8_t newScrambleKey = scrambleKey && !scrambleKey->empty()
+                                            ? ParseScrambleKey(*scrambleKey)
+                                            : std::uint8_t{QUARVIS_SCRAMBLE_KEY};
+    IniFileName = iniFileName;
+    LogFileName = logFileName;
+    DatabaseFileName = databaseFileName;
+    ScrambleKey = newScrambleKey;
+}
+
+std::string GetIni(const std::string& fileName, const std::string& section, const std::string& key,
+                   const std::string& defaultValue) {
+    ReadInstallPaths();
+    CreateFolderPart(fileName);
+    std::string result = platform::ReadProfileString(fileName, section, key, "", IniBufferChars);
+    if (result.empty())
+        result = defaultValue;  // present but empty counts as missing
+    if (DebugEnabled)
+        WriteLog(SettingsLine("GetIni", fileName, section, key, result));
+    return result;
+}
+
+void SetIni(const std::string& fileName, const std::string& section, const std::string& key,
+            const std::string& value) {
+    ReadInstallPaths();
+    if (DebugEnabled)
+        WriteLog(SettingsLine("SetIni", fileName, section, key, value));
+    CreateFolderPart(fileName);
+    if (!platform::WriteProfileString(fileName, section, key, value)) {
+        throw InOutError("In " + fileName + " kann nicht geschrieben werden");
+    }
+    // The file may hold the mail password: only its owner may read it.
+    try {
+        platform::RestrictToOwner(fileName);
+    } catch (const platform::SystemError& error) {
+        throw InOutError("In " + fileName + " kann nicht geschrieben werden", error.Code());
+    }
+}
+
+bool WarnIfSettingsReadableByOthers() {
+    ReadInstallPaths();
+    if (IniFileName.empty() || !platform::FileExists(IniFileName) ||
+        !platform::IsReadableByOthers(IniFileName)) {
+        return false;
+    }
+    if (platform::ReadProfileString(IniFileName, "SMTP", PasswordKey, "", IniBufferChars).empty()) {
+        return false;
+    }
+    const std::string message = "Internal | Die Einstellungsdatei " + IniFileName +
+                                " enthält ein Kennwort und ist für andere Benutzer lesbar";
+    std::cerr << message << std::endl;
+    if (DebugEnabled)
+        WriteLog(message, TagFail);
+    return true;
+}
+
+void WriteLog(const std::string& fileName, const std::string& message, int tag,
+              const platform::LocalDateTime& time) {
+    CreateFolderPart(fileName);
+    std::string line = platform::FormatShortDate(time);
+    if (time.hour != 0 || time.minute != 0 || time.second != 0) {
+        line += " " + platform::FormatLongTime(time);
+    }
+    line += " - " + message + " - " + LogTags.at(static_cast<std::size_t>(tag)) + "\r\n";
+    try {
+        platform::AppendToFile(fileName, platform::Utf8ToAnsi(line));
+    } catch (const platform::SystemError& error) {
+        throw InOutError(error.what(), error.Code());
+    }
+}
+
+void WriteLog(const std::string& message, int tag) {
+    WriteLog(LogFileName, message, tag, platform::Now());
+}
+
+std::string ScramblePassword(const std::string& text) {
+    std::u16string units = platform::Utf8ToUtf16(text);
+    for (char16_t& unit : units)
+        unit = static_cast<char16_t>(unit ^ ScrambleKey);
+    return platform::Utf16ToUtf8(units);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+    if (mask == "*" || mask == "*.*")
+        return true;  // every name, with or without a dot
+    const std::u16string text = platform::Utf8ToUtf16(platform::ToUpper(name));
+    const std::u16string pattern = platform::Utf8ToUtf16(platform::ToUpper(mask));
+    // Wildcard match with backtracking to the last '*'.
+    std::size_t t = 0, p = 0, starPattern = std::u16string::npos, starText = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starPattern = p++;
+            starText = t;
+        } else if (starPattern != std::u16string::npos) {
+            p = starPattern + 1;
+            t = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// The entries of a folder; none when it cannot be opened (removed while the tree is walked,
+// no right to read it), as a failed search finds nothing.
+std::vector<platform::DirectoryEntry> MatchingEntries(const std::string& folder,
+                                                      const std::string& mask) {
+    std::vector<platform::DirectoryEntry> entries;
+    try {
+        platform::ForEachDirectoryEntry(folder, [&](const platform::DirectoryEntry& entry) {
+            if (MatchesMask(entry.name, mask))
+                entries.push_back(entry);
+        });
+    } catch (const platform::SystemError&) {
+        entries.clear();
+    }
+    return entries;
+}
+
+}  // namespace
+
+void ListFiles(const std::string& path, std::vector<std::string>& list, const std::string& mask,
+               bool recurse) {
+    const std::string folder = WithTrailingSeparator(path);
+    if (recurse) {
+        for (const auto& entry : MatchingEntries(folder, mask)) {
+            if (entry.isDirectory)
+                ListFiles(folder + entry.name, list, mask, recurse);
+        }
+    }
+    // A link to a folder is neither walked (a link loop would never end) nor listed as a file.
+    for (const auto& entry : MatchingEntries(folder, mask)) {
+        if (!entry.isDirectory && !entry.isDirectoryLink)
+            list.push_back(folder + entry.name);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Asks the state while it is pendingState, pausing between two queries, up to the wait limit.
+void WaitWhileState(const platform::ServiceConnection& service, std::uint32_t pendingState) {
+    const std::uint64_t start = platform::TickCountMilliseconds();
+    while (true) {
+        const auto state = service.QueryState();
+        if (!state || *state != pendingState)
+            return;
+        if (platform::TickCountMilliseconds() - start >= ServiceWaitLimitMilliseconds)
+            return;
+        platform::SleepMilliseconds(ServiceStatePollMilliseconds);
+    }
+}
+
+enum class ActionOutcome { Done, StopRefused };
+
+// The stop and start phases of ServiceAction; the service handle and then the manager
+// connection are closed when it returns, whichever way.
+ActionOutcome ControlService(const std::string& serviceName, const std::string& upperAction,
+                             bool& result) {
+    const auto manager = platform::ServiceManagerConnection::Connect(ManagerConnectAccess);
+    if (!manager)
+        return ActionOutcome::Done;
+    const auto service = platform::ServiceConnection::Open(*manager, serviceName, ServiceAllAccess);
+    if (!service)
+        return ActionOutcome::Done;
+
+    if (upperAction != "START") {
+        const std::uint32_t refusal = service->ControlStop();
+        if (refusal == 0) {
+            WaitWhileState(*service, platform::ServiceStopPending);
+        } else if (refusal != platform::ErrorServiceNotActive) {
+            return ActionOutcome::StopRefused;
+        }
+        result = GetServiceState(serviceName) == platform::ServiceStopped;
+    }
+    if (upperAction != "STOP") {
+        if (service->Start())
+            WaitWhileState(*service, platform::ServiceStartPending);
+        result = GetServiceState(serviceName) == platform::ServiceRunning;
+    }
+    return ActionOutcome::Done;
+}
+
+}  // namespace
+
+std::uint32_t GetServiceState(const std::string& serviceName) {
+    const auto manager = platform::ServiceManagerConnection::Connect(ManagerConnectAccess);
+    if (!manager)
+        return 0;
+    const auto service =
+        platform::ServiceConnection::Open(*manager, serviceName, ServiceQueryStatusAccess);
+    if (!service)
+        return 0;
+    return service->QueryState().value_or(0);
+}
+
+bool ServiceAction(const std::string& serviceName, const std::string& action) {
+    bool result = false;
+    if (ControlService(serviceName, platform::ToUpper(action), result) ==
+        ActionOutcome::StopRefused) {
+        return false;  // the service could not take the stop now: no start, no log line
+    }
+    ReadInstallPaths();
+    if (DebugEnabled) {
+        WriteLog(LogFileName, "Internal | ServiceAction: " + serviceName + " - " + action,
+                 result ? TagOk : TagFail, platform::Now());
+    }
+    return result;
+}

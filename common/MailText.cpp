@@ -1,0 +1,156 @@
+// The body template follows the rules of Delphi's Format() with the watched folder as its one
+// string argument, so that templates written for the original program keep their meaning:
+//   "%" [index ":"] ["-"] [width] ["." precision] type
+// Width and precision count UTF-16 code units, as there.
+#include "MailText.h"
+
+#include <optional>
+
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::size_t NumberLimit = 0x7FFFFFFF;  // Delphi's numbers in a format are Integers
+
+[[noreturn]] void ThrowInvalid(const std::string& templateText) {
+    throw FormatError("Format '" + templateText + "' ungültig oder nicht kompatibel mit Argument");
+}
+
+[[noreturn]] void ThrowArgumentMissing(const std::string& templateText) {
+    throw FormatError("Kein Argument für Format '" + templateText + "'");
+}
+
+class DirectiveReader {
+  public:
+    DirectiveReader(const std::u16string& text, std::size_t pos, const std::string& templateText)
+        : text_(text), pos_(pos), templateText_(templateText) {}
+
+    std::size_t Position() const { return pos_; }
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    char16_t Peek() const { return AtEnd() ? u'\0' : text_[pos_]; }
+    bool Accept(char16_t c) {
+        if (Peek() != c)
+            return false;
+        ++pos_;
+        return true;
+    }
+
+    // Digits, or '*' (a number taken from the argument list: the one argument is a text, so
+    // that can never work); nullopt when neither is there.
+    std::optional<std::size_t> ReadNumber() {
+        if (Accept(u'*'))
+            ThrowInvalid(templateText_);
+        if (Peek() < u'0' || Peek() > u'9')
+            return std::nullopt;
+        std::size_t value = 0;
+        while (Peek() >= u'0' && Peek() <= u'9') {
+            value = value * 10 + static_cast<std::size_t>(text_[pos_++] - u'0');
+            if (value > NumberLimit)
+                ThrowInvalid(templateText_);
+        }
+        return value;
+    }
+
+  private:
+    const std::u16string& text_;
+    std::size_t pos_;
+    const std::string& templateText_;
+};
+
+std::u16string Justify(std::u16string value, std::optional<std::size_t> width, bool leftAligned,
+                       std::optional<std::size_t> precision) {
+    if (precision && value.size() > *precision) {
+        value.resize(*precision);
+        // Half a surrogate pair is no character: cut before the pair instead.
+        if (!value.empty() && value.back() >= 0xD800 && value.back() <= 0xDBFF)
+            value.pop_back();
+    }
+    if (width && value.size() < *width) {
+        const std::u16string padding(*width - value.size(), u' ');
+        value = leftAligned ? value + padding : padding + value;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string FormatMailBody(const std::string& templateText, const std::string& folder) {
+    const std::u16string text = platform::Utf8ToUtf16(templateText);
+    const std::u16string argument = platform::Utf8ToUtf16(folder);
+    std::u16string body;
+    std::size_t nextArgument = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] != u'%') {
+            body += text[pos++];
+            continue;
+        }
+        DirectiveReader reader(text, pos + 1, templateText);
+        if (reader.AtEnd())
+            ThrowInvalid(templateText);
+        if (reader.Accept(u'%')) {
+            body += u'%';
+            pos = reader.Position();
+            continue;
+        }
+        std::optional<std::size_t> width = reader.ReadNumber();
+        if (width && reader.Accept(u':')) {  // it was the argument index
+            nextArgument = *width;
+            width.reset();
+        }
+        const bool leftAligned = reader.Accept(u'-');
+        if (!width)
+            width = reader.ReadNumber();
+        std::optional<std::size_t> precision;
+        if (reader.Accept(u'.'))
+            precision = reader.ReadNumber().value_or(0);
+        if (reader.AtEnd())
+            ThrowInvalid(templateText);
+        const char16_t type = reader.Peek();
+        if (type != u's' && type != u'S') {
+            if (nextArgument > 0)
+                ThrowArgumentMissing(templateText);
+            ThrowInvalid(templateText);  // d u e f g n m p x need a number; anything else is none
+        }
+        if (nextArgument > 0)
+            ThrowArgumentMissing(templateText);
+        body += Justify(argument, width, leftAligned, precision);
+        ++nextArgument;
+        pos = reader.Position() + 1;
+    }
+    return platform::Utf16ToUtf8(body);
+}
+
+std::string EncodeMultiLineValue(const std::string& text) {
+    std::string value;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            value += "%n";
+        } else {
+            value += text[i];
+        }
+    }
+    return value;
+}
+
+std::string DecodeMultiLineValue(const std::string& value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 1 < value.size()) {
+            if (value[i + 1] == 'n') {
+                text += "\r\n";
+                ++i;
+                continue;
+            }
+            if (value[i + 1] == '%') {  // a literal percent sign of the template stays a pair
+                text += "%%";
+                ++i;
+                continue;
+            }
+        }
+        text += value[i];
+    }
+    return text;
+}

@@ -1,0 +1,43 @@
+#include "PasswordStore.h"
+
+#include <stdexcept>
+
+#include "LoadFunctions.h"
+#include "platform/secret.h"
+
+const char* const ProtectedPasswordPrefix = "{DPAPI}";
+
+namespace {
+
+bool HasProtectedPrefix(const std::string& stored) {
+    return stored.rfind(ProtectedPasswordPrefix, 0) == 0;
+}
+
+}  // namespace
+
+std::string StoredPasswordForm(const std::string& password, bool scrambled) {
+    if (!scrambled || password.empty())
+        return password;
+    if (platform::SecretProtectionAvailable()) {
+        return ProtectedPasswordPrefix + platform::ProtectSecret(password);
+    }
+    return ScramblePassword(password);
+}
+
+std::string PasswordFromStoredForm(const std::string& stored, bool scrambled) {
+    // Only a scrambled setting can hold the protected form: a password stored as entered is
+    // taken as it stands, even if it happens to begin with the prefix.
+    if (!scrambled)
+        return stored;
+    if (HasProtectedPrefix(stored)) {
+        const auto password = platform::UnprotectSecret(
+            stored.substr(std::char_traits<char>::length(ProtectedPasswordPrefix)));
+        if (!password) {
+            throw std::runtime_error(
+                "Das gespeicherte Kennwort ist auf diesem Rechner geschützt worden und kann hier "
+                "nicht entschlüsselt werden; bitte das Kennwort neu eingeben und speichern");
+        }
+        return *password;
+    }
+    return ScramblePassword(stored);
+}

@@ -1,0 +1,394 @@
+#include "LoadFunctions.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "InstallFixture.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace {
+
+platform::LocalDateTime At(int hour, int minute, int second) {
+    platform::LocalDateTime time;
+    time.year = 2011;
+    time.month = 8;
+    time.day = 16;
+    time.hour = hour;
+    time.minute = minute;
+    time.second = second;
+    return time;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0, end;
+    while ((end = text.find("\r\n", start)) != std::string::npos) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// --- ReadInstallPaths ------------------------------------------------------------------------
+
+using ReadInstallPathsTest = InstallFixture;
+
+TEST_F(ReadInstallPathsTest, TrailingSeparatorOfFoldersMakesNoDifference) {
+    for (const std::string suffix : {"", "/"}) {
+        WriteInstallKey({{"InstallDir", Quoted("/opt/quarvis" + suffix)},
+                         {"LogDir", Quoted("/var/log/quarvis" + suffix)},
+                         {"Database", Quoted("/var/lib/quarvis/snapshot.txt")}});
+        ReadInstallPaths();
+        EXPECT_EQ(IniFileName, "/opt/quarvis/ServiceQuarvis.ini") << suffix;
+        EXPECT_EQ(LogFileName, "/var/log/quarvis/ServiceQuarvis.log") << suffix;
+        EXPECT_EQ(DatabaseFileName, "/var/lib/quarvis/snapshot.txt") << suffix;
+    }
+}
+
+TEST_F(ReadInstallPathsTest, MissingValuesReadAsEmpty) {
+    WriteInstallKey({{"Other", Quoted("x")}});
+    ReadInstallPaths();
+    EXPECT_EQ(IniFileName, "/ServiceQuarvis.ini");
+    EXPECT_EQ(LogFileName, "/ServiceQuarvis.log");
+    EXPECT_EQ(DatabaseFileName, "");
+}
+
+TEST_F(ReadInstallPathsTest, MissingKeyKeepsThePathsReadBefore) {
+    Install();
+    const std::string iniFileName = IniFileName;
+    std::filesystem::remove(folder_.Path() / "hklm.reg");
+    ReadInstallPaths();
+    EXPECT_EQ(IniFileName, iniFileName);
+    EXPECT_FALSE(LogFileName.empty());
+}
+
+TEST_F(ReadInstallPathsTest, NonTextValueThrowsNamingTheValue) {
+    WriteInstallKey({{"InstallDir", "dword:00000001"}, {"LogDir", Quoted("/var/log")}});
+    try {
+        ReadInstallPaths();
+        FAIL() << "no error";
+    } catch (const platform::RegistryTypeError& error) {
+        EXPECT_NE(std::string(error.what()).find("InstallDir"), std::string::npos);
+    }
+}
+
+TEST_F(ReadInstallPathsTest, ScrambleKeyValueSetsTheKey) {
+    const struct {
+        const char* text;
+        int key;
+    } valid[] = {{"0x21", 0x21}, {"33", 33}, {"0XfF", 0xFF}, {"0", 0}};
+    for (const auto& c : valid) {
+        WriteInstallKey({{"InstallDir", Quoted("/opt")}, {"ScrambleKey", Quoted(c.text)}});
+        ReadInstallPaths();
+        EXPECT_EQ(ScrambleKey, c.key) << c.text;
+    }
+    WriteInstallKey({{"InstallDir", Quoted("/opt")}});
+    ReadInstallPaths();
+    EXPECT_EQ(ScrambleKey, 0x80) << "the build's key when the value is gone";
+    for (const char* invalid : {"256", "0x100", "abc", "0x", "-1", "12a"}) {
+        WriteInstallKey({{"InstallDir", Quoted("/opt")}, {"ScrambleKey", Quoted(invalid)}});
+        EXPECT_THROW(ReadInstallPaths(), std::runtime_error) << invalid;
+    }
+}
+
+// --- GetIni / SetIni -------------------------------------------------------------------------
+
+using SettingsFileTest = InstallFixture;
+
+TEST_F(SettingsFileTest, GetIniGivesValueOrDefaultForMissingAndEmpty) {
+    Install();
+    folder_.Write("install/ServiceQuarvis.ini",
+                  "[General]\r\nQCheck=30\r\nQPath=\r\n[SMTP]\r\nSMTPPort=  \r\n");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {{"General", "QCheck", "30"},       {"general", "qcheck", "30"},
+                 {"General", "QPath", "<default>"}, {"SMTP", "SMTPPort", "<default>"},
+                 {"SMTP", "TLSIndex", "<default>"}, {"Debug", "Debug", "<default>"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetIni(IniFileName, c.section, c.key, "<default>"), c.expected)
+            << c.section << "/" << c.key;
+    }
+}
+
+TEST_F(SettingsFileTest, GetIniCutsLongValuesTo2047Characters) {
+    Install();
+    folder_.Write("install/ServiceQuarvis.ini",
+                  "[SMTP]\r\nMessage=" + std::string(2047, 'a') + "bcd\r\n");
+    EXPECT_EQ(GetIni(IniFileName, "SMTP", "Message", ""), std::string(2047, 'a'));
+}
+
+TEST_F(SettingsFileTest, WithoutInstallKeyAccessFailsAndCreatesNothing) {
+    const auto expectNoFolder = [](const std::function<void()>& access) {
+        try {
+            access();
+            ADD_FAILURE() << "no error";
+        } catch (const InOutError& error) {
+            EXPECT_STREQ(error.what(), "Verzeichnis kann nicht erstellt werden");
+        }
+    };
+    expectNoFolder([] { GetIni(IniFileName, "General", "QCheck", "10"); });
+    expectNoFolder([] { SetIni(IniFileName, "General", "QCheck", "10"); });
+    expectNoFolder([] { WriteLog("Service | Execute"); });
+    expectNoFolder([] { GetIni("ServiceQuarvis.ini", "General", "QCheck", "10"); });
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
+}
+
+TEST_F(SettingsFileTest, SetIniCreatesFolderAndFileForItsOwnerOnly) {
+    Install();
+    SetIni(IniFileName, "SMTP", "To", "admin@example.org");
+    EXPECT_EQ(GetIni(IniFileName, "SMTP", "To", ""), "admin@example.org");
+    struct stat status {};
+    ASSERT_EQ(stat(IniFileName.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(SettingsFileTest, SetIniRestrictsAnExistingReadableFile) {
+    Install();
+    folder_.Write("install/ServiceQuarvis.ini", "[General]\r\nQCheck=10\r\n");
+    ASSERT_EQ(chmod(IniFileName.c_str(), 0644), 0);
+    SetIni(IniFileName, "General", "QCheck", "20");
+    struct stat status {};
+    ASSERT_EQ(stat(IniFileName.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(GetIni(IniFileName, "General", "QCheck", ""), "20");
+}
+
+TEST_F(SettingsFileTest, SetIniThatCannotWriteRaisesDocumentedTextAfterItsLogLine) {
+    Install();
+    std::filesystem::create_directories(IniFileName);  // a folder where the file should be
+    DebugEnabled = true;
+    try {
+        SetIni(IniFileName, "General", "QCheck", "20");
+        FAIL() << "no error";
+    } catch (const InOutError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "In " + IniFileName + " kann nicht geschrieben werden");
+    }
+    EXPECT_NE(LogText().find("Internal | SetIni: " + IniFileName + " - General - QCheck - 20"),
+              std::string::npos);
+}
+
+TEST_F(SettingsFileTest, DebugLinesNameEveryAccessButNeverThePassword) {
+    Install();
+    DebugEnabled = true;
+    SetIni(IniFileName, "SMTP", "Password", "geheim");
+    SetIni(IniFileName, "SMTP", "To", "admin@example.org");
+    GetIni(IniFileName, "SMTP", "password", "");
+    GetIni(IniFileName, "SMTP", "To", "");
+    GetIni(IniFileName, "SMTP", "Subject", "Betreff");
+
+    const std::vector<std::string> lines = Lines(LogText());
+    const std::string prefix = "Internal | ";
+    const std::string file = IniFileName;
+    const std::vector<std::string> expectedEnds = {
+        prefix + "SetIni: " + file + " - SMTP - Password -  - [LOG-MESSAGE]",
+        prefix + "SetIni: " + file + " - SMTP - To - admin@example.org - [LOG-MESSAGE]",
+        prefix + "GetIni: " + file + " - SMTP - password -  - [LOG-MESSAGE]",
+        prefix + "GetIni: " + file + " - SMTP - To - admin@example.org - [LOG-MESSAGE]",
+        prefix + "GetIni: " + file + " - SMTP - Subject - Betreff - [LOG-MESSAGE]"};
+    ASSERT_EQ(lines.size(), expectedEnds.size()) << LogText();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].ends_with(" - " + expectedEnds[i])) << lines[i];
+    }
+    EXPECT_EQ(LogText().find("geheim"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, WithoutDebugModeNothingIsLogged) {
+    Install();
+    SetIni(IniFileName, "SMTP", "To", "x");
+    GetIni(IniFileName, "SMTP", "To", "");
+    EXPECT_FALSE(std::filesystem::exists(LogFileName));
+}
+
+TEST_F(SettingsFileTest, ReadableSettingsFileWithPasswordIsWarnedAbout) {
+    Install();
+    const struct {
+        const char* content;
+        mode_t mode;
+        bool warned;
+    } cases[] = {{"[SMTP]\r\nPassword=x\r\n", 0644, true},
+                 {"[SMTP]\r\nPassword=x\r\n", 0640, true},
+                 {"[SMTP]\r\nPassword=x\r\n", 0600, false},
+                 {"[SMTP]\r\nPassword=\r\nTo=x\r\n", 0644, false}};
+    for (const auto& c : cases) {
+        folder_.Write("install/ServiceQuarvis.ini", c.content);
+        ASSERT_EQ(chmod(IniFileName.c_str(), c.mode), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WarnIfSettingsReadableByOthers(), c.warned) << c.content << c.mode;
+        const std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(warning.find(IniFileName) != std::string::npos, c.warned) << warning;
+    }
+    DebugEnabled = true;
+    folder_.Write("install/ServiceQuarvis.ini", "[SMTP]\r\nPassword=x\r\n");
+    ASSERT_EQ(chmod(IniFileName.c_str(), 0644), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(WarnIfSettingsReadableByOthers());
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(LogText().find(IniFileName), std::string::npos);
+}
+
+// --- WriteLog --------------------------------------------------------------------------------
+
+using WriteLogTest = InstallFixture;
+
+TEST_F(WriteLogTest, LineHoldsDateTimeMessageAndTag) {
+    Install();
+    const struct {
+        platform::LocalDateTime time;
+        int tag;
+        const char* expected;
+    } cases[] = {
+        {At(13, 55, 35), TagMessage, "16.08.2011 13:55:35 - Service | Execute - [LOG-MESSAGE]"},
+        {At(0, 0, 0), TagOk, "16.08.2011 - Service | Execute - [O.K.]"},
+        {At(0, 0, 1), TagFail, "16.08.2011 00:00:01 - Service | Execute - [Fail]"},
+    };
+    for (const auto& c : cases)
+        WriteLog(LogFileName, "Service | Execute", c.tag, c.time);
+    std::string expected;
+    for (const auto& c : cases)
+        expected += std::string(c.expected) + "\r\n";
+    EXPECT_EQ(LogText(), expected);
+}
+
+TEST_F(WriteLogTest, TextThatIsNotValidIsWrittenWithReplacementCharacters) {
+    Install();
+    WriteLog(LogFileName, "GUI | Pfad C:\\Q\xFC", TagMessage, At(1, 2, 3));
+    EXPECT_EQ(LogText(), "16.08.2011 01:02:03 - GUI | Pfad C:\\Q\xEF\xBF\xBD - [LOG-MESSAGE]\r\n");
+}
+
+TEST_F(WriteLogTest, UnwritableLogRaisesErrorWithSystemCode) {
+    Install();
+    std::filesystem::create_directories(LogFileName);  // a folder where the file should be
+    try {
+        WriteLog("Service | Execute");
+        FAIL() << "no error";
+    } catch (const InOutError& error) {
+        EXPECT_NE(error.Code(), 0);
+    }
+}
+
+// --- ScramblePassword ------------------------------------------------------------------------
+
+TEST(ScramblePasswordTest, TogglesLowByteOfEachCodeUnit) {
+    EXPECT_EQ(ScramblePassword(""), "");
+    EXPECT_EQ(platform::Utf8ToUtf16(ScramblePassword("A€")), std::u16string(u"\u00C1\u202C"));
+    for (const std::string text :
+         {"Passwort", "Grüße", "€uro Ω", "\xF0\x9F\x98\x80 emoji", " \"x' "}) {
+        EXPECT_EQ(ScramblePassword(ScramblePassword(text)), text) << text;
+        EXPECT_NE(ScramblePassword(text), text) << text;
+    }
+}
+
+TEST(ScramblePasswordTest, PrintableAsciiNeverBecomesWhatTheSettingsFileWouldDrop) {
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+        const std::u16string scrambled =
+            platform::Utf8ToUtf16(ScramblePassword(platform::Utf16ToUtf8(std::u16string(1, c))));
+        ASSERT_EQ(scrambled.size(), 1u);
+        EXPECT_TRUE(scrambled[0] >= 0xA0) << "character " << static_cast<int>(c);
+    }
+}
+
+TEST_F(SettingsFileTest, ScrambledPasswordSurvivesTheSettingsFileWherePlainOneDoesNot) {
+    Install();
+    const std::string password = " \"it's\" pa ss ";
+    SetIni(IniFileName, "SMTP", "Password", ScramblePassword(password));
+    EXPECT_EQ(ScramblePassword(GetIni(IniFileName, "SMTP", "Password", "")), password);
+    SetIni(IniFileName, "SMTP", "Password", password);
+    EXPECT_NE(GetIni(IniFileName, "SMTP", "Password", ""), password);
+}
+
+// --- ListFiles -------------------------------------------------------------------------------
+
+class ListFilesTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.Write("q/a.txt", "1");
+        folder_.Write("q/.hidden", "2");
+        folder_.Write("q/sub/b.txt", "3");
+        folder_.Write("q/sub/deeper/c.dat", "4");
+        std::filesystem::create_directories(folder_.Path() / "q" / "empty");
+    }
+    std::string Q(const std::string& name) const { return folder_.File("q/" + name); }
+
+    TempFolder folder_;
+};
+
+TEST_F(ListFilesTest, ListsEveryFileBelowWithSubfoldersFirst) {
+    std::vector<std::string> list = {"kept"};
+    ListFiles(folder_.File("q"), list, "*.*", true);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0], "kept");
+    EXPECT_EQ(list[1], Q("sub/deeper/c.dat"));
+    EXPECT_EQ(list[2], Q("sub/b.txt"));
+    std::vector<std::string> ownFiles(list.begin() + 3, list.end());
+    std::sort(ownFiles.begin(), ownFiles.end());
+    EXPECT_EQ(ownFiles, (std::vector<std::string>{Q(".hidden"), Q("a.txt")}));
+}
+
+TEST_F(ListFilesTest, TrailingSeparatorGivesSamePaths) {
+    std::vector<std::string> withSeparator, without;
+    ListFiles(folder_.File("q") + "/", withSeparator, "*.*", true);
+    ListFiles(folder_.File("q"), without, "*.*", true);
+    EXPECT_EQ(withSeparator, without);
+}
+
+TEST_F(ListFilesTest, WithoutRecursionOnlyTheFolderItself) {
+    std::vector<std::string> list;
+    ListFiles(folder_.File("q"), list, "*.*", false);
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::string>{Q(".hidden"), Q("a.txt")}));
+}
+
+TEST_F(ListFilesTest, MaskSelectsFilesAndFoldersAlike) {
+    std::vector<std::string> list;
+    ListFiles(folder_.File("q"), list, "*.TXT", true);  // "sub" does not match: not searched
+    EXPECT_EQ(list, (std::vector<std::string>{Q("a.txt")}));
+}
+
+TEST_F(ListFilesTest, LinkToFolderIsNeitherFollowedNorListedButLinkToFileIs) {
+    std::filesystem::create_directory_symlink(folder_.Path() / "q", folder_.Path() / "q" / "loop");
+    std::filesystem::create_symlink(folder_.Path() / "q" / "a.txt", folder_.Path() / "q" / "link");
+    std::vector<std::string> list;
+    ListFiles(folder_.File("q"), list, "*.*", true);
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, (std::vector<std::string>{Q(".hidden"), Q("a.txt"), Q("link"), Q("sub/b.txt"),
+                                              Q("sub/deeper/c.dat")}));
+}
+
+TEST_F(ListFilesTest, MissingFolderListsNothing) {
+    std::vector<std::string> list;
+    ListFiles(folder_.File("nowhere"), list, "*.*", true);
+    EXPECT_TRUE(list.empty());
+}
+
+// --- Service status and control --------------------------------------------------------------
+
+using ServiceControlTest = InstallFixture;
+
+// Here no service manager knows the name (no systemd, or no such unit).
+TEST_F(ServiceControlTest, UnknownServiceGivesStateZeroAndFailedAction) {
+    Install();
+    EXPECT_EQ(GetServiceState("QuarvisNoSuchService"), 0u);
+    EXPECT_EQ(GetServiceState("bad name; rm -rf /"), 0u);
+
+    EXPECT_FALSE(ServiceAction("QuarvisNoSuchService", "restart"));
+    EXPECT_FALSE(std::filesystem::exists(LogFileName)) << "no line without debug mode";
+
+    DebugEnabled = true;
+    EXPECT_FALSE(ServiceAction("QuarvisNoSuchService", "Stop"));
+    EXPECT_FALSE(ServiceAction("QuarvisNoSuchService", ""));
+    const std::vector<std::string> lines = Lines(LogText());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(
+        lines[0].ends_with(" - Internal | ServiceAction: QuarvisNoSuchService - Stop - [Fail]"))
+        << lines[0];
+    EXPECT_TRUE(lines[1].ends_with(" - Internal | ServiceAction: QuarvisNoSuchService -  - [Fail]"))
+        << lines[1];
+}
+
+}  // namespace
