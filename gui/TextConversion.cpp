@@ -17,16 +17,25 @@ bool EqualsIgnoreCase(const std::string& text, const char* word) {
     return i == text.size();
 }
 
-// A number in the sense of a truth value: an integer or a decimal fraction ("0.0", "-1", "2.5").
-std::optional<double> TryTextToNumber(const std::string& text) {
+// Parses the whole text with from_chars, which takes "-" but not "+": one leading "+" is
+// allowed here, and a second sign after it must not slip through.
+template <class Number, class... Format>
+std::optional<Number> ParseWhole(const std::string& text, Format... format) {
     std::size_t start = (!text.empty() && text.front() == '+') ? 1 : 0;
     if (start == text.size() || (start == 1 && text[1] == '-'))
         return std::nullopt;
-    double value = 0;
-    const char* first = text.data() + start;
+    Number value{};
     const char* last = text.data() + text.size();
-    auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (error != std::errc() || end != last || !std::isfinite(value))
+    auto [end, error] = std::from_chars(text.data() + start, last, value, format...);
+    if (error != std::errc() || end != last)
+        return std::nullopt;
+    return value;
+}
+
+// A number in the sense of a truth value: an integer or a decimal fraction ("0.0", "-1", "2.5").
+std::optional<double> TryTextToNumber(const std::string& text) {
+    auto value = ParseWhole<double>(text, std::chars_format::fixed);
+    if (value && !std::isfinite(*value))
         return std::nullopt;
     return value;
 }
@@ -34,17 +43,7 @@ std::optional<double> TryTextToNumber(const std::string& text) {
 }  // namespace
 
 std::optional<int> TryTextToInt(const std::string& text) {
-    std::size_t start = (!text.empty() && text.front() == '+') ? 1 : 0;
-    // from_chars takes "-" but not "+", and a second sign after "+" must not slip through.
-    if (start == text.size() || (start == 1 && text[1] == '-'))
-        return std::nullopt;
-    int value = 0;
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
-    auto [end, error] = std::from_chars(first, last, value, 10);
-    if (error != std::errc() || end != last)
-        return std::nullopt;
-    return value;
+    return ParseWhole<int>(text, 10);
 }
 
 int TextToInt(const std::string& text) {
