@@ -28,12 +28,12 @@ extern const char* const InstallKeyPath;  // "SOFTWARE\\brevon\\Quarvis Service 
 
 // An I/O error with the documented text ("Verzeichnis kann nicht erstellt werden", ...).
 class InOutError : public std::runtime_error {
-  public:
+public:
     InOutError(const std::string& message, int code = 0)
         : std::runtime_error(message), code_(code) {}
     int Code() const { return code_; }
 
-  private:
+private:
     int code_;
 };
 
