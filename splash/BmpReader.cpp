@@ -1,7 +1,9 @@
 // DecodeBmp: our own Windows bitmap reader, so the loader behaves the same on every platform.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "Texture.h"
 
@@ -157,6 +159,30 @@ Header ReadHeader(const ByteReader& in) {
     return header;
 }
 
+std::uint64_t PlainStride(const Header& header) {
+    const std::uint64_t rowBits = static_cast<std::uint64_t>(header.width) * header.bitsPerPixel;
+    return (rowBits + 31) / 32 * 4;
+}
+
+// The header's size must be backed by data, so a forged header cannot make us allocate much.
+void CheckDataSize(const ByteReader& in, const Header& header) {
+    const std::uint64_t available = in.Size() - header.dataOffset;
+    const auto pixels = static_cast<std::uint64_t>(header.width * header.height);
+    if (header.compression == Rle8 || header.compression == Rle4) {
+        if (pixels > available * MaxRlePixelsPerByte) {
+            Invalid("Bildgröße passt nicht zu den Bilddaten");
+        }
+        return;
+    }
+    const std::uint64_t lastRowBytes =
+        (static_cast<std::uint64_t>(header.width) * header.bitsPerPixel + 7) / 8;
+    const std::uint64_t needed =
+        PlainStride(header) * static_cast<std::uint64_t>(header.height - 1) + lastRowBytes;
+    if (available < needed) {
+        Invalid("Bilddaten zu kurz");
+    }
+}
+
 class PictureWriter {
   public:
     explicit PictureWriter(const Header& header) : header_(header) {
@@ -187,14 +213,7 @@ class PictureWriter {
 };
 
 void DecodePlain(const ByteReader& in, const Header& header, PictureWriter& out) {
-    const std::uint64_t rowBits = static_cast<std::uint64_t>(header.width) * header.bitsPerPixel;
-    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
-    const std::uint64_t lastRowBytes = (rowBits + 7) / 8;
-    const std::uint64_t needed =
-        stride * static_cast<std::uint64_t>(header.height - 1) + lastRowBytes;
-    if (in.Size() - header.dataOffset < needed) {
-        Invalid("Bilddaten zu kurz");
-    }
+    const std::uint64_t stride = PlainStride(header);
     const Channel red(header.masks[0]), green(header.masks[1]), blue(header.masks[2]);
     for (std::int64_t row = 0; row < header.height; ++row) {
         const std::size_t rowStart = header.dataOffset + static_cast<std::size_t>(row * stride);
@@ -235,11 +254,6 @@ void DecodePlain(const ByteReader& in, const Header& header, PictureWriter& out)
 
 // RLE8 / RLE4: rows bottom first; pixels a stream leaves out stay black.
 void DecodeRle(const ByteReader& in, const Header& header, PictureWriter& out) {
-    const std::uint64_t compressed = in.Size() - header.dataOffset;
-    if (static_cast<std::uint64_t>(header.width * header.height) >
-        compressed * MaxRlePixelsPerByte) {
-        Invalid("Bildgröße passt nicht zu den Bilddaten");
-    }
     const bool four = header.compression == Rle4;
     std::int64_t x = 0, row = 0;
     std::size_t at = header.dataOffset;
@@ -282,6 +296,7 @@ void DecodeRle(const ByteReader& in, const Header& header, PictureWriter& out) {
 RgbaPicture DecodeBmp(const std::string& bytes) {
     const ByteReader in(bytes);
     const Header header = ReadHeader(in);
+    CheckDataSize(in, header);  // before the pixel buffer is allocated
     PictureWriter out(header);
     if (header.compression == Rle8 || header.compression == Rle4) {
         DecodeRle(in, header, out);
