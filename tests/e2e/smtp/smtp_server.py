@@ -16,7 +16,7 @@ import threading
 from email import policy
 from email.parser import BytesParser
 
-from aiosmtpd.smtp import SMTP, AuthResult
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 # Commands whose reply --reply can replace. "GREETING" is the 220 greeting, "." the reply to
 # the end of the message data.
@@ -104,8 +104,8 @@ class Handler:
             return refusal
         number = self.recorder.message(envelope, {
             "tls": server.transport.get_extra_info("ssl_object") is not None,
-            "auth_user": session.login_data.decode("utf-8", "replace")
-            if isinstance(session.login_data, bytes) else None,
+            "auth_user": session.auth_data.login.decode("utf-8", "replace")
+            if isinstance(session.auth_data, LoginPassword) else None,
         })
         return "250 2.0.0 Ok: queued as %d" % number
 
