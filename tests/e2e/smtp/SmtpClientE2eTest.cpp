@@ -387,15 +387,39 @@ TEST(SmtpClientE2e, QuitNotAnsweredWith221IsAnErrorAfterTheMailWentOut) {
     EXPECT_EQ(server.Mails().size(), 1u);
 }
 
-TEST(SmtpClientE2e, SilentServerTimesOut) {
+TEST(SmtpClientE2e, SilentServerTimesOutAlsoDuringTheTlsHandshake) {
     SmtpTestServer server({"--silent"});
-    SmtpClient client;
+    for (TlsMode mode : {TlsMode::None, TlsMode::Implicit}) {
+        SmtpClient client;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(client.Connect(SettingsFor(server, mode)), platform::NetworkTimeout);
+        // Only a sanity bound: the wait is 2 s, a hang would take forever.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_FALSE(client.Connected());
+    }
+}
 
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(client.Connect(SettingsFor(server)), platform::NetworkTimeout);
-    // Only a sanity bound: the wait is 2 s, a hang would take forever.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+TEST(SmtpClientE2e, ImplicitTlsAgainstPlainServerIsATlsError) {
+    SmtpTestServer server;
+    SmtpClient client;
+    EXPECT_THROW(client.Connect(SettingsFor(server, TlsMode::Implicit)), platform::TlsError);
     EXPECT_FALSE(client.Connected());
+}
+
+TEST(SmtpClientE2e, RefusedStartTlsFailsWithTheServerReply) {
+    SmtpTestServer server(
+        Concat(TlsServer("starttls"), {"--reply", "STARTTLS=454 4.7.0 Nicht jetzt"}));
+    for (TlsMode mode : {TlsMode::RequireStartTls, TlsMode::ExplicitStartTls}) {
+        SmtpClient client;
+        try {
+            client.Connect(SettingsFor(server, mode));
+            FAIL() << "STARTTLS was refused";
+        } catch (const SmtpReplyError& error) {
+            EXPECT_EQ(error.Reply().code, 454);
+        }
+        EXPECT_FALSE(client.Connected());
+    }
+    EXPECT_FALSE(AnyStartsWith(server.Commands(), "MAIL"));
 }
 
 TEST(SmtpClientE2e, ClosedPortIsAConnectionError) {
