@@ -1,0 +1,226 @@
+#include "QuarvisServiceUnit.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "LoadFunctions.h"
+#include "MailText.h"
+#include "PasswordStore.h"
+#include "SnapshotFile.h"
+#include "platform/clock.h"
+#include "platform/collate.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+const char* const ServiceName = "ServiceQuarvis";
+const char* const ServiceDisplayName = "Quarvis Service";
+
+std::string ServiceDescription() {
+    return std::string(QUARVIS_MAKER_WEB) +
+           " | Dieser Dienst \xC3\xBC"
+           "berwacht den Quarant\xC3\xA4ne-Ornder des Virenscanners und benachrichtigt Sie bei "
+           "Ver\xC3\xA4nderungen per Mail";
+}
+
+namespace {
+
+constexpr std::uint32_t PauseMilliseconds = 1000;
+
+std::string ServiceKeyPath() {
+    return std::string("SYSTEM\\CurrentControlSet\\Services\\") + ServiceName;
+}
+std::string EventSourceKeyPath() {
+    return std::string("SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\") +
+           ServiceName;
+}
+// Error, warning and information events.
+constexpr unsigned long EventTypesSupported = 7;
+
+}  // namespace
+
+int StrToInt(const std::string& text) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    // from_chars takes no '+'; a leading plus is still a valid decimal integer.
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-') {
+        ++first;
+    }
+    auto [end, error] = std::from_chars(first, last, value);
+    if (text.empty() || error != std::errc() || end != last) {
+        throw std::invalid_argument("'" + text + "' ist kein g\xC3\xBCltiger Integerwert");
+    }
+    return value;
+}
+
+TServiceQuarvis::TServiceQuarvis() : WaitBetweenPasses(platform::SleepMilliseconds) {
+    SmtpEvents events;
+    events.onConnected = [this] { IdSMTPConnected(); };
+    events.onDisconnected = [this] { IdSMTPDisconnected(); };
+    events.onFailedRecipient = [this](const std::string& address, const SmtpReply&) {
+        IdSMTPFailedRecipient(address);
+    };
+    events.onStatus = [this](const std::string& statusText) { IdSMTPStatus(statusText); };
+    events.onTlsNotAvailable = [this] { IdSMTPTLSNotAvailable(); };
+    events.onWork = [this] { IdSMTPWork(); };
+    IdSMTP = std::make_unique<SmtpClient>(std::move(events));
+}
+
+TServiceQuarvis::~TServiceQuarvis() = default;
+
+void TServiceQuarvis::DebugLog(const std::string& message) const {
+    if (Debug) {
+        WriteLog(message, TagMessage);
+    }
+}
+
+void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
+    ReadInstallPaths();
+    Debug = platform::ToUpper(GetIni(IniFileName, "Debug", "Debug", "")) == "Y";
+    DebugEnabled = Debug;
+    WarnIfSettingsReadableByOthers();
+    const int interval = StrToInt(GetIni(IniFileName, "General", "QCheck", "10"));
+    int counter = 0;
+    while (!context.Terminated()) {
+        ++counter;
+        if (counter >= interval) {
+            counter = 0;
+            DebugLog("Service | Start Execute");
+            if (!CompareQuarantine()) {
+                MailChange();
+                StoreNewSnapshot();
+            }
+            DebugLog("Service | Execute");
+        }
+        WaitBetweenPasses(PauseMilliseconds);
+        context.ProcessRequests();
+    }
+}
+
+void TServiceQuarvis::MailChange() {
+    // The settings are read afresh for every change, in this order (the debug log shows it).
+    const std::string passEncrypt = GetIni(IniFileName, "General", "PassEncrypt", "0");
+    const std::string password =
+        PasswordFromStoredForm(GetIni(IniFileName, "SMTP", "Password", ""), passEncrypt != "0");
+    const std::string subject = GetIni(IniFileName, "SMTP", "Subject", "");
+    const std::string folder = GetIni(IniFileName, "General", "QPath", "");
+    const std::string body =
+        FormatMailBody(DecodeMultiLineValue(GetIni(IniFileName, "SMTP", "Message", "")), folder);
+    const std::string server = GetIni(IniFileName, "SMTP", "SMTPServer", "");
+    const std::string tlsIndex = GetIni(IniFileName, "SMTP", "TLSIndex", "");
+    const std::string port = GetIni(IniFileName, "SMTP", "SMTPPort", "25");
+    const std::string username = GetIni(IniFileName, "SMTP", "Username", "");
+    const std::string to = GetIni(IniFileName, "SMTP", "To", "");
+    const std::string from = GetIni(IniFileName, "SMTP", "From", "");
+    SendMail(from, to, subject, body, server, tlsIndex, port, username, password);
+}
+
+bool TServiceQuarvis::CompareQuarantine() {
+    const std::string snapshotPath = DatabaseFileName;
+    std::vector<std::string> old;
+    if (platform::FileExists(snapshotPath)) {
+        old = ReadSnapshot(snapshotPath);
+    } else {
+        WriteSnapshot(snapshotPath, old);
+    }
+    platform::SortTextIgnoreCase(old);
+
+    std::vector<std::string> fresh;
+    if (platform::DirectoryExists(GetIni(IniFileName, "General", "QPath", ""))) {
+        ListFiles(GetIni(IniFileName, "General", "QPath", ""), fresh, "*.*", true);
+    } else {
+        DebugLog("Service | Compare: Directory not valid!");
+    }
+    platform::SortTextIgnoreCase(fresh);
+
+    // Exact comparison: a rename that only changes letter case is a change, although the
+    // order ignores case.
+    const bool equal = old == fresh;
+    newSnapshotPending = !equal;
+    if (!equal) {
+        newSnapshotPath = snapshotPath;
+        newSnapshot = std::move(fresh);
+    }
+    return equal;
+}
+
+void TServiceQuarvis::StoreNewSnapshot() {
+    if (!newSnapshotPending) {
+        return;
+    }
+    WriteSnapshot(newSnapshotPath, newSnapshot);
+    newSnapshotPending = false;
+    newSnapshot.clear();
+}
+
+void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
+                               const std::string& mSubject, const std::string& mMessage,
+                               const std::string& mSMTPServer, const std::string& mTLSIndex,
+                               const std::string& mSMTPPort, const std::string& mUsername,
+                               const std::string& mPassword) {
+    const MailMessage message{mFrom, mTo, mSubject, mMessage};
+    SmtpSettings settings;
+    settings.host = mSMTPServer;
+    settings.tlsMode = TlsModeFromIndex(StrToInt(mTLSIndex));
+    // After the TLS mode, so the port passed in wins in every mode.
+    settings.port = StrToInt(mSMTPPort);
+    settings.username = mUsername;
+    settings.password = mPassword;
+    settings.connectTimeoutMilliseconds = 2000;
+    settings.readTimeoutMilliseconds = 2000;
+
+    IdSMTP->Connect(settings);
+    try {
+        IdSMTP->Send(message);
+    } catch (...) {
+        // The send's error is the one to report; a failing QUIT on the way out must not hide it.
+        try {
+            IdSMTP->Disconnect();
+        } catch (...) {
+        }
+        throw;
+    }
+    IdSMTP->Disconnect();
+}
+
+void TServiceQuarvis::IdSMTPConnected() {
+    DebugLog("SMTP | OnConnected");
+}
+void TServiceQuarvis::IdSMTPDisconnected() {
+    DebugLog("SMTP | OnDisconnected");
+}
+void TServiceQuarvis::IdSMTPFailedRecipient(const std::string& address) {
+    DebugLog("SMTP | OnFailedRecipient | " + address);
+}
+void TServiceQuarvis::IdSMTPStatus(const std::string& statusText) {
+    DebugLog("SMTP | OnStatus | " + statusText);
+}
+void TServiceQuarvis::IdSMTPTLSNotAvailable() {
+    DebugLog("SMTP | OnTLSNotAvailable");
+}
+void TServiceQuarvis::IdSMTPWork() {
+    DebugLog("SMTP | OnWork");
+}
+
+void TServiceQuarvis::ServiceAfterInstall() {
+    ReadInstallPaths();
+    DebugLog("Service | Service Install");
+    // The service key is made by whoever registered the service; the description goes with it.
+    if (auto serviceKey = platform::WritableRegistryKey::OpenExisting(
+            platform::RegistryRoot::LocalMachine, ServiceKeyPath())) {
+        serviceKey->WriteString("Description", ServiceDescription());
+    }
+    auto eventSource = platform::WritableRegistryKey::OpenOrCreate(
+        platform::RegistryRoot::LocalMachine, EventSourceKeyPath());
+    eventSource.WriteString("EventMessageFile", platform::ProgramPath());
+    eventSource.WriteDword("TypesSupported", EventTypesSupported);
+}
+
+void TServiceQuarvis::ServiceAfterUninstall() {
+    ReadInstallPaths();
+    DebugLog("Service | Service Uninstall");
+    if (platform::RegistryKeyExists(platform::RegistryRoot::LocalMachine, EventSourceKeyPath())) {
+        platform::DeleteRegistryTree(platform::RegistryRoot::LocalMachine, EventSourceKeyPath());
+    }
+}

@@ -1,0 +1,70 @@
+// The service object: the monitoring loop, the quarantine comparison, the notification mail and
+// the install handlers. The host (Windows service control manager or POSIX daemon) only starts,
+// stops and pauses it through platform::ServiceContext.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SmtpClient.h"
+#include "platform/service_host.h"
+
+// Texts of the service's identity and of its registry entries.
+extern const char* const ServiceName;         // "ServiceQuarvis"
+extern const char* const ServiceDisplayName;  // "Quarvis Service"
+std::string ServiceDescription();             // maker's web address | German description
+
+class TServiceQuarvis {
+  public:
+    TServiceQuarvis();
+    ~TServiceQuarvis();
+    TServiceQuarvis(const TServiceQuarvis&) = delete;
+    TServiceQuarvis& operator=(const TServiceQuarvis&) = delete;
+
+    // Debug mode of the service, read from the settings when the loop starts.
+    bool Debug = false;
+
+    // The one-second pause of the loop; tests replace it to run passes without waiting.
+    std::function<void(std::uint32_t milliseconds)> WaitBetweenPasses;
+
+    // The monitoring loop; returns when the host asks it to terminate, throws on every error.
+    void ServiceExecute(platform::ServiceContext& context);
+
+    // True when the watched folder holds exactly the files of the snapshot. On a difference the
+    // fresh listing is kept until StoreNewSnapshot: the snapshot is replaced only once the change
+    // has been mailed, so a failed mail is sent again at the next start instead of being lost.
+    bool CompareQuarantine();
+    void StoreNewSnapshot();
+
+    void SendMail(const std::string& mFrom, const std::string& mTo, const std::string& mSubject,
+                  const std::string& mMessage, const std::string& mSMTPServer,
+                  const std::string& mTLSIndex, const std::string& mSMTPPort,
+                  const std::string& mUsername, const std::string& mPassword);
+
+    // Debug handlers of the SMTP client.
+    void IdSMTPConnected();
+    void IdSMTPDisconnected();
+    void IdSMTPFailedRecipient(const std::string& address);
+    void IdSMTPStatus(const std::string& statusText);
+    void IdSMTPTLSNotAvailable();
+    void IdSMTPWork();
+
+    // Registry entries of an install / uninstall run.
+    void ServiceAfterInstall();
+    void ServiceAfterUninstall();
+
+  private:
+    void MailChange();
+    void DebugLog(const std::string& message) const;
+
+    std::unique_ptr<SmtpClient> IdSMTP;
+    bool newSnapshotPending = false;
+    std::string newSnapshotPath;
+    std::vector<std::string> newSnapshot;
+};
+
+// Decimal integer conversion with the error text that users of the settings know.
+int StrToInt(const std::string& text);

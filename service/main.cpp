@@ -1,0 +1,16 @@
+// QuarvisService: the Windows service, or on POSIX the foreground daemon, that watches the
+// quarantine folder. The host decides between install, uninstall and running the loop.
+#include "QuarvisServiceUnit.h"
+#include "platform/service_host.h"
+
+int main(int argc, char** argv) {
+    TServiceQuarvis service;
+    const platform::ServiceIdentity identity{ServiceName, ServiceDisplayName, ServiceDescription()};
+    platform::ServiceCallbacks callbacks;
+    callbacks.execute = [&service](platform::ServiceContext& context) {
+        service.ServiceExecute(context);
+    };
+    callbacks.afterInstall = [&service] { service.ServiceAfterInstall(); };
+    callbacks.afterUninstall = [&service] { service.ServiceAfterUninstall(); };
+    return platform::RunServiceProgram(identity, callbacks, platform::ProgramArguments(argc, argv));
+}
