@@ -415,7 +415,7 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t po
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
+    // No AI_ADDRCONFIG: on a machine with nothing but loopback it hides "localhost" itself.
     addrinfo* found = nullptr;
     int resolveResult = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
     std::unique_ptr<addrinfo, AddrInfoDeleter> addresses(found);
