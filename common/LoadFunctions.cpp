@@ -155,7 +155,8 @@ void WriteLog(const std::string& fileName, const std::string& message, int tag,
     CreateFolderPart(fileName);
     std::string line = platform::FormatShortDate(time);
     if (time.hour != 0 || time.minute != 0 || time.second != 0) {
-        line += " " + platform::FormatLongTime(time);
+        line += ' ';
+        line += platform::FormatLongTime(time);
     }
     line += " - " + message + " - " + LogTags.at(static_cast<std::size_t>(tag)) + "\r\n";
     try {

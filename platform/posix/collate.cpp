@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <stdexcept>
 
 namespace platform {
@@ -22,8 +21,7 @@ std::unique_ptr<icu::Collator> CreateCollator() {
     std::unique_ptr<icu::Collator> collator(
         icu::Collator::createInstance(icu::Locale::getDefault(), status));
     if (U_FAILURE(status) || !collator) {
-        throw std::runtime_error(std::string("Sortierung nicht verfügbar: ") +
-                                 u_errorName(status));
+        throw std::runtime_error(std::string("Sortierung nicht verfügbar: ") + u_errorName(status));
     }
     // CLDR tells "ß" from "ss" at the accent level; Windows, whose order the snapshot had
     // first, treats them as the same letters in another case. One extra rule on top of the
@@ -33,7 +31,8 @@ std::unique_ptr<icu::Collator> CreateCollator() {
         rules += icu::UnicodeString::fromUTF8("&ss<<<\u00DF<<<\u1E9E");
         UErrorCode tailoringStatus = U_ZERO_ERROR;
         auto tailored = std::make_unique<icu::RuleBasedCollator>(rules, tailoringStatus);
-        if (U_SUCCESS(tailoringStatus)) collator = std::move(tailored);
+        if (U_SUCCESS(tailoringStatus))
+            collator = std::move(tailored);
     }
     collator->setStrength(icu::Collator::SECONDARY);
     return collator;
@@ -75,19 +74,27 @@ void SortTextIgnoreCase(std::vector<std::string>& texts) {
         keySpans[i] = {keys.size(), static_cast<std::size_t>(length)};
         keys.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
     }
-    std::vector<std::size_t> order(texts.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const auto [offsetA, lengthA] = keySpans[a];
-        const auto [offsetB, lengthB] = keySpans[b];
-        const int byBytes =
-            std::memcmp(keys.data() + offsetA, keys.data() + offsetB, std::min(lengthA, lengthB));
-        return byBytes != 0 ? byBytes < 0 : lengthA < lengthB;
+    struct SortEntry {
+        const char* key;
+        std::size_t length;
+        std::size_t index;
+    };
+    std::vector<SortEntry> entries(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        entries[i] = {keys.data() + keySpans[i].first, keySpans[i].second, i};
+    }
+    // The original position breaks ties, so equal texts keep their order: the result is that of
+    // a stable sort, with the speed of an unstable one.
+    std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+        const int byBytes = std::memcmp(a.key, b.key, std::min(a.length, b.length));
+        if (byBytes != 0)
+            return byBytes < 0;
+        return a.length != b.length ? a.length < b.length : a.index < b.index;
     });
     std::vector<std::string> sorted;
     sorted.reserve(texts.size());
-    for (const std::size_t index : order)
-        sorted.push_back(std::move(texts[index]));
+    for (const SortEntry& entry : entries)
+        sorted.push_back(std::move(texts[entry.index]));
     texts = std::move(sorted);
 }
 

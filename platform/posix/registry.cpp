@@ -103,14 +103,18 @@ struct RegistryFile {
     std::vector<Section> sections;
 };
 
-std::string EscapeText(const std::string& text) {
-    std::string escaped;
+// The text in quotes, with the .reg escapes for backslash and quote.
+std::string QuotedText(const std::string& text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('"');
     for (const char c : text) {
         if (c == '\\' || c == '"')
-            escaped += '\\';
-        escaped += c;
+            quoted.push_back('\\');
+        quoted.push_back(c);
     }
-    return escaped;
+    quoted.push_back('"');
+    return quoted;
 }
 
 // Reads a quoted text at text[pos] (pos at the opening quote); pos ends after the closing
@@ -243,7 +247,7 @@ void SaveRootFile(RegistryRoot root, const RegistryFile& file) {
             if (!line.isValue) {
                 text += line.raw + "\n";
             } else {
-                text += (line.name.empty() ? "@" : "\"" + EscapeText(line.name) + "\"") + "=" +
+                text += (line.name.empty() ? std::string("@") : QuotedText(line.name)) + "=" +
                         line.data + "\n";
             }
         }
@@ -471,7 +475,7 @@ void WritableRegistryKey::WriteString(const std::string& valueName, const std::s
         throw SystemError("Registrierungswert '" + valueName + "': " + SystemErrorText(EINVAL),
                           EINVAL);
     }
-    impl_->SetValue(valueName, "\"" + EscapeText(value) + "\"");
+    impl_->SetValue(valueName, QuotedText(value));
 }
 
 void WritableRegistryKey::WriteDword(const std::string& valueName, unsigned long value) {
