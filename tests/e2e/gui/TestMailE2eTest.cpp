@@ -1,0 +1,126 @@
+// The test mail of the settings window against a real SMTP server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "FormTestSupport.h"
+#include "LoadFunctions.h"
+#include "SmtpTestServer.h"
+
+namespace {
+
+using FC = FormControl;
+
+bool HasCommand(const std::vector<std::string>& commands, const std::string& prefix) {
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+class TestMailTest : public InstalledFormTest {
+  protected:
+    // A window filled from a settings file in debug mode, its fields then set for the server.
+    void OpenFor(const SmtpTestServer& server, int tlsPosition = 0) {
+        WriteSettings(
+            "[SMTP]\nSMTPServer=stored.invalid\nPassword=gespeichert\n[Debug]\nDebug=Y\n");
+        OpenWindow();
+        view.texts[FC::FromEdt] = "Quarvis <quarvis@example.test>";
+        view.texts[FC::ToEdt] = "admin@example.test";
+        view.texts[FC::SubjectEdt] = "Quarantäne";
+        view.texts[FC::MsgEdt] = "Änderung in %s";
+        view.texts[FC::PathEdt] = "C:\\Q";
+        view.texts[FC::SMTPEdt] = "127.0.0.1";
+        view.texts[FC::PortEdt] = std::to_string(server.Port());
+        view.positions[FC::TLSCB] = tlsPosition;
+        view.boxes.clear();
+    }
+
+    bool SendTestMail() {
+        return RunGuarded(view, [&] { form->Button4Click(); });
+    }
+};
+
+TEST_F(TestMailTest, ShowsTheServersReplyWithItsCodeAndDisconnectsOnlyAfterTheBox) {
+    SmtpTestServer server;
+    OpenFor(server);
+    std::vector<std::string> commandsWhileBoxOpen;
+    view.onBox = [&](const FakeView::Box&) { commandsWhileBoxOpen = server.Commands(); };
+
+    ASSERT_TRUE(SendTestMail()) << view.boxes.at(0).text;
+
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].caption, "Informationen");
+    EXPECT_EQ(view.boxes[0].icon, MessageBoxIcon::Information);
+    EXPECT_EQ(view.boxes[0].text, "Ok: queued as 1\r\n\n(Code: 250)");
+    EXPECT_TRUE(HasCommand(commandsWhileBoxOpen, "DATA"));
+    EXPECT_FALSE(HasCommand(commandsWhileBoxOpen, "QUIT"));
+    EXPECT_TRUE(HasCommand(server.Commands(), "QUIT"));
+    EXPECT_FALSE(HasCommand(server.Commands(), "AUTH")) << "empty user name, no login";
+
+    auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].subject, "Quarantäne");
+    EXPECT_EQ(mails[0].body.rfind("Änderung in C:\\Q", 0), 0u) << mails[0].body;
+    EXPECT_EQ(LogLinesWith("GUI Test | Start Execute - [LOG-MESSAGE]").size(), 1u);
+    EXPECT_EQ(LogLinesWith("GUI Test | Execute - [LOG-MESSAGE]").size(), 1u);
+    EXPECT_FALSE(LogLinesWith("GUI | SMTP | Status:").empty());
+}
+
+TEST_F(TestMailTest, LogsInWithThePasswordAsTypedWhateverIsStored) {
+    SmtpTestServer server({"--auth", "login", "--credentials", "alice:getippt"});
+    OpenFor(server);
+    view.texts[FC::UserEdt] = "alice";
+    view.texts[FC::PassEdt] = "getippt";
+
+    ASSERT_TRUE(SendTestMail()) << view.boxes.at(0).text;
+    EXPECT_TRUE(HasCommand(server.Commands(), "AUTH LOGIN"));
+    EXPECT_EQ(server.Mails().size(), 1u);
+    EXPECT_EQ(LogText().find("getippt"), std::string::npos) << "password in the log";
+}
+
+TEST_F(TestMailTest, FailuresShowTheErrorBoxAndNoResult) {
+    struct Case {
+        std::vector<std::string> serverOptions;
+        int tlsPosition;
+        const char* user;
+        const char* message;  // error box text, nullptr: not fixed here
+        const char* logLine;  // expected in the log, nullptr for none
+    };
+    const Case cases[] = {
+        {{"--auth", "login", "--refuse-auth"}, 0, "alice", nullptr, nullptr},
+        {{"--refuse-recipient", "admin@example.test"},
+         0,
+         "",
+         "<admin@example.test>: Recipient address rejected.",
+         "GUI | SMTP | Error:admin@example.test;550;5.1.1 <admin@example.test>: Recipient "
+         "address rejected - [LOG-MESSAGE]"},
+        {{}, 2, "", nullptr, nullptr},  // STARTTLS required but not offered
+    };
+    for (const Case& c : cases) {
+        SmtpTestServer server(c.serverOptions);
+        OpenFor(server, c.tlsPosition);
+        view.texts[FC::UserEdt] = c.user;
+
+        EXPECT_FALSE(SendTestMail());
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_EQ(view.boxes[0].caption, "QuarvisService GUI");
+        if (c.message) {
+            EXPECT_NE(view.boxes[0].text.find(c.message), std::string::npos) << view.boxes[0].text;
+        }
+        if (c.logLine) {
+            EXPECT_EQ(LogLinesWith(c.logLine).size(), 1u) << LogText();
+        }
+        EXPECT_TRUE(server.Mails().empty());
+        EXPECT_TRUE(LogLinesWith("GUI Test | Execute - ").empty());
+    }
+}
+
+TEST_F(TestMailTest, StartTlsWhenOfferedGoesOnUnencryptedAndLogsIt) {
+    SmtpTestServer server;
+    OpenFor(server, 3);
+
+    ASSERT_TRUE(SendTestMail()) << view.boxes.at(0).text;
+    EXPECT_EQ(server.Mails().size(), 1u);
+    EXPECT_EQ(LogLinesWith("GUI | SMTP | INFO: TLS NOT AVAILABLE - [LOG-MESSAGE]").size(), 1u);
+}
+
+}  // namespace
