@@ -50,7 +50,7 @@ TEST_F(WaterTest, RippleProfileMatchesReferenceValues) {
         EXPECT_NEAR(RippleProfile[c.k], c.value, 5e-7) << "k = " << c.k;
     }
     EXPECT_EQ(RippleProfile[0], 0.0);
-    EXPECT_NEAR(RippleProfile[1023], 0.0, 1e-300);
+    EXPECT_EQ(RippleProfile[1023], 0.0);
 }
 
 TEST_F(WaterTest, RippleProfilePeaksJustBehindTheFront) {
