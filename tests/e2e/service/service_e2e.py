@@ -364,13 +364,17 @@ class FolderChangeTest(ServiceTestCase):
 
 
 class SignalTest(ServiceTestCase):
-    def test_pause_continue_stop(self):
+    def start_and_pause(self):
         server = self.server()
         self.install.settings(SMTPPort=str(server.port))
         self.start_service()
         self.wait_for_checks(1)
         self.service.send_signal(signal.SIGUSR1)
         time.sleep(1.5)  # let the pass in progress finish
+        return server
+
+    def test_pause_continue_stop(self):
+        server = self.start_and_pause()
         paused_at = self.install.checks()
         self.install.put("waehrend-pause.exe")
         time.sleep(3)
@@ -382,12 +386,7 @@ class SignalTest(ServiceTestCase):
         self.assertEqual(self.service.wait(10), 0)
 
     def test_stop_while_paused(self):
-        server = self.server()
-        self.install.settings(SMTPPort=str(server.port))
-        self.start_service()
-        self.wait_for_checks(1)
-        self.service.send_signal(signal.SIGUSR1)
-        time.sleep(1.5)
+        self.start_and_pause()
         self.service.send_signal(signal.SIGINT)
         self.assertEqual(self.service.wait(10), 0)
 
