@@ -1,0 +1,352 @@
+#!/usr/bin/env bash
+# Service lifecycle tests in Wine's real service control manager. Run by ctest inside
+# scripts/wine/session.sh (which provides WINEPREFIX and DISPLAY):
+#   service_tests.sh host    PROBE_EXE SVCCTL_EXE                 the host, with a probe service
+#   service_tests.sh control PROBE_EXE SVCCTL_EXE                 GetServiceState / ServiceAction
+#   service_tests.sh quarvis SERVICE_EXE SVCCTL_EXE SMTP_SERVER   QuarvisService end to end
+# Each scenario installs what it needs and uninstalls it again, so they can share one prefix.
+set -uo pipefail
+
+scenario=$1
+program=$2
+svcctl=$3
+smtp_server=${4:-}
+: "${WINEPREFIX:?run inside scripts/wine/session.sh}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-service-test.XXXXXX")
+drive_c="$WINEPREFIX/drive_c"
+passed=0
+failed=0
+background_pids=()
+
+cleanup() {
+    for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+pass() { passed=$((passed + 1)); }
+fail() {
+    failed=$((failed + 1))
+    echo "FAIL: $*" >&2
+}
+expect_eq() {  # what expected actual
+    if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
+}
+expect_match() {  # what extended-regex text
+    if [[ "$3" =~ $2 ]]; then pass; else fail "$1: [$3] does not match [$2]"; fi
+}
+expect_true() {  # what command...
+    if "${@:2}"; then pass; else fail "$1"; fi
+}
+expect_false() {  # what command...
+    if "${@:2}"; then fail "$1"; else pass; fi
+}
+
+# Windows path of a Unix path (everything is reachable through Z:).
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+wine_run() { timeout "${WINE_CALL_TIMEOUT:-60}" wine "$@"; }
+svcctl() { wine_run "$svcctl" "$@" 2>>"$work/svcctl.err" | tr -d '\r'; }
+
+reg_key_exists() { wine_run reg query "$1" >/dev/null 2>&1; }
+# The data of one registry value as reg.exe shows it ("0x110", text as is), empty when missing.
+reg_value() {
+    wine_run reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$2 \{2,\}REG_[A-Z_]* \{2,\}//p"
+}
+
+# Waits until the file has a line matching the regex.
+wait_for_line() {  # file regex seconds
+    local deadline=$((SECONDS + $3))
+    while [ $SECONDS -lt $deadline ]; do
+        [ -f "$1" ] && tr -d '\r' <"$1" | grep -Eq "$2" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+count_lines() {  # file regex; the files have CR LF line ends
+    if [ -f "$1" ]; then tr -d '\r' <"$1" | grep -Ec "$2"; else echo 0; fi
+}
+
+# Runs the program with a switch in the background, answers the message box that it is expected
+# to show and prints the box's text; "none" when the program ended without one.
+run_with_box() {  # caption args...
+    local caption=$1
+    shift
+    wine_run "$program_windows" "$@" >"$work/box-run.out" 2>&1 &
+    local pid=$!
+    local text
+    text=$(svcctl closebox "$caption" 20)
+    wait "$pid"
+    echo "${text:-none}"
+}
+
+services_key='HKLM\System\CurrentControlSet\Services'
+eventlog_key='HKLM\System\CurrentControlSet\Services\Eventlog\Application'
+
+# The program goes to a folder with a blank, so that an unquoted image path would break.
+install_program() {  # folder name under C:
+    local folder="$drive_c/$1"
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp "$program" "$folder/"
+    program_unix="$folder/$(basename "$program")"
+    program_windows="C:\\${1//\//\\}\\$(basename "$program")"
+}
+
+# --- The host, with the probe service -------------------------------------------------------
+
+probe=QuarvisHostProbe
+
+probe_trace() { tr -d '\r' <"$(dirname "$program_unix")/probe-trace.txt" 2>/dev/null; }
+
+# "tick N" lines of one run must count up by one, whatever pauses came between.
+ticks_are_consecutive() {
+    probe_trace | awk '/^execute$/ {n = 0} /^tick / {if ($2 != n + 1) exit 1; n = $2}'
+}
+
+scenario_host() {
+    install_program "Program Files/Quarvis Probe"
+    local folder
+    folder=$(dirname "$program_unix")
+
+    # An install whose handler fails shows the error even when silent, and leaves no service.
+    touch "$folder/probe-fail-install"
+    expect_eq "failed install box" \
+        'Service "Quarvis Host Probe" konnte nicht installiert werden; Fehler: "Probe-Fehler bei der Installation"' \
+        "$(run_with_box Fehler /INSTALL /SILENT)"
+    expect_false "failed install leaves no service" reg_key_exists "$services_key\\$probe"
+    expect_eq "state of the removed service" 0 "$(svcctl state $probe)"
+    rm "$folder/probe-fail-install"
+
+    # Uninstalling what is not installed is an error, also when silent.
+    expect_match "uninstall without service" \
+        '^Service "Quarvis Host Probe" konnte nicht deinstalliert werden; Fehler: ".+"$' \
+        "$(run_with_box Fehler -uninstall -silent)"
+
+    # Lower-case switch after a slash; without SILENT the success box comes.
+    expect_eq "install box" "Service erfolgreich installiert" "$(run_with_box Information /install)"
+    local key="$services_key\\$probe"
+    expect_eq "Type (own process, interactive)" 0x110 "$(reg_value "$key" Type)"
+    expect_eq "Start (automatic)" 0x2 "$(reg_value "$key" Start)"
+    expect_eq "ErrorControl (normal)" 0x1 "$(reg_value "$key" ErrorControl)"
+    expect_eq "ImagePath (quoted)" "\"$program_windows\"" "$(reg_value "$key" ImagePath)"
+    expect_eq "DisplayName" "Quarvis Host Probe" "$(reg_value "$key" DisplayName)"
+    expect_match "ObjectName absent or LocalSystem" '^(LocalSystem)?$' "$(reg_value "$key" ObjectName)"
+    expect_eq "install handler ran" "afterInstall" "$(probe_trace | tail -n 1)"
+    expect_eq "installed service is stopped" 1 "$(svcctl state $probe)"
+
+    # Start: the loop runs on the service thread.
+    expect_eq "start" 1 "$(svcctl action $probe START)"
+    expect_true "loop ticks" wait_for_line "$folder/probe-trace.txt" '^tick 3' 20
+
+    # Pause: the service thread stays inside ProcessRequests, so no tick while paused.
+    expect_true "pause accepted" svcctl control $probe pause
+    expect_true "state paused" svcctl wait $probe 7 10
+    local ticks_paused
+    ticks_paused=$(count_lines "$folder/probe-trace.txt" '^tick ')
+    sleep 3
+    expect_eq "no tick while paused" "$ticks_paused" "$(count_lines "$folder/probe-trace.txt" '^tick ')"
+    expect_eq "paused service answers the state" 7 "$(svcctl state $probe)"
+
+    # Continue: ticks go on from where they stopped.
+    expect_true "continue accepted" svcctl control $probe continue
+    expect_true "state running again" svcctl wait $probe 4 10
+    expect_true "loop ticks after continue" \
+        wait_for_line "$folder/probe-trace.txt" "^tick $((ticks_paused + 2))\$" 20
+    expect_true "counter kept across the pause" ticks_are_consecutive
+
+    # Stop: the loop sees Terminated and returns.
+    expect_eq "stop" 1 "$(svcctl action $probe STOP)"
+    expect_true "loop returned on stop" wait_for_line "$folder/probe-trace.txt" '^execute returned$' 5
+
+    # A stop while paused ends the pause and the loop.
+    svcctl action $probe START >/dev/null
+    svcctl control $probe pause && svcctl wait $probe 7 10
+    expect_eq "stop while paused" 1 "$(svcctl action $probe STOP)"
+    expect_eq "loop returned after paused stop" "execute returned" "$(probe_trace | tail -n 1)"
+
+    # An error in the loop stops the service, without the loop's normal end.
+    touch "$folder/probe-fail-execute"
+    svcctl action $probe START >/dev/null
+    expect_true "failed loop stops the service" svcctl wait $probe 1 20
+    expect_match "failed loop did not end normally" '^tick 1$' "$(probe_trace | tail -n 1)"
+    rm "$folder/probe-fail-execute"
+
+    # Started by hand without a switch: no window, one error event, exit. Wine keeps no event
+    # log: it prints the event's text on the err channel of the calling process (the source is
+    # not shown there).
+    local started=$SECONDS
+    WINEDEBUG=-all,err+eventlog wine_run "$program_windows" >"$work/direct.out" 2>"$work/direct.err"
+    expect_eq "direct start exit code" 1 "$?"
+    expect_true "direct start ends at once" test $((SECONDS - started)) -lt 30
+    expect_eq "one error event" 1 \
+        "$(tr -d '\r' <"$work/direct.err" | grep -c 'err:eventlog:ReportEventW L".\+"')"
+    expect_false "direct start shows no box" svcctl closebox Fehler 1
+
+    # Uninstall while running: done at once (handler runs), the service goes when it stops.
+    svcctl action $probe START >/dev/null
+    expect_eq "uninstall box" "Service erfolgreich deinstalliert" "$(run_with_box Information /UNINSTALL)"
+    expect_eq "uninstall handler ran" 1 "$(probe_trace | grep -c '^afterUninstall$')"
+    expect_eq "still running after uninstall" 4 "$(svcctl state $probe)"
+    svcctl action $probe STOP >/dev/null
+    expect_true "service gone once stopped" svcctl wait $probe 0 10
+}
+
+# --- GetServiceState / ServiceAction against a real service ---------------------------------
+
+install_key='HKLM\SOFTWARE\brevon\Quarvis Service for Antivirus'
+
+# The programs read the installation key in the 32-bit view, also when built for 64 bits.
+set_install_key() {  # folder under C:
+    wine_run reg add "$install_key" /reg:32 /v InstallDir /d "C:\\$1" /f >/dev/null
+    wine_run reg add "$install_key" /reg:32 /v LogDir /d "C:\\$1\\log" /f >/dev/null
+    wine_run reg add "$install_key" /reg:32 /v Database /d "C:\\$1\\db\\snapshot.txt" /f >/dev/null
+}
+remove_install_key() { wine_run reg delete "$install_key" /reg:32 /f >/dev/null 2>&1; }
+
+scenario_control() {
+    install_program "Program Files/Quarvis Probe"
+    set_install_key "QuarvisControl"
+    rm -rf "$drive_c/QuarvisControl"
+    local log="$drive_c/QuarvisControl/log/ServiceQuarvis.log"
+    wine_run "$program_windows" /install /silent >/dev/null 2>&1
+    expect_eq "probe installed" 1 "$(svcctl state $probe)"
+
+    # action, expected result, expected state afterwards; cases run in this order.
+    local cases=(
+        "STOP 1 1"     # stop refused with 1062, already stopped: true
+        "start 1 4"    # lower case acts as START
+        "Start 1 4"    # start refused (running), no wait: true
+        "ReStart 1 4"  # mixed case restart of a running service
+        "stop 1 1"
+        "RESTART 1 4"  # restart of a stopped service: stop refused with 1062, then started
+        "anything 1 4" # any other text acts as a restart
+        "sToP 1 1"
+    )
+    local entry action result state
+    for entry in "${cases[@]}"; do
+        read -r action result state <<<"$entry"
+        expect_eq "ServiceAction $action" "$result" "$(svcctl action $probe "$action" debug)"
+        expect_eq "state after $action" "$state" "$(svcctl state $probe)"
+        expect_eq "log line of $action" 1 \
+            "$(count_lines "$log" " - Internal \| ServiceAction: $probe - $action - \[O\.K\.\]\$")"
+    done
+
+    expect_eq "state of an unknown service" 0 "$(svcctl state NoSuchQuarvisService)"
+    expect_eq "action on an unknown service" 0 "$(svcctl action NoSuchQuarvisService START debug)"
+    expect_eq "log line of the failed action" 1 \
+        "$(count_lines "$log" 'Internal \| ServiceAction: NoSuchQuarvisService - START - \[Fail\]')"
+    expect_eq "no log line without debug" 0 "$(svcctl action NoSuchQuarvisService STOP)"
+    expect_eq "still one [Fail] line" 1 "$(count_lines "$log" '\[Fail\]')"
+
+    wine_run "$program_windows" /uninstall /silent >/dev/null 2>&1
+    expect_true "probe uninstalled" svcctl wait $probe 0 10
+    remove_install_key
+}
+
+# --- QuarvisService end to end --------------------------------------------------------------
+
+quarvis=ServiceQuarvis
+
+start_smtp_server() {
+    /usr/bin/python3 "$smtp_server" --port-file "$work/smtp.port" --maildir "$work/mail" \
+        >"$work/smtp.out" 2>&1 &
+    smtp_pid=$!
+    background_pids+=("$smtp_pid")
+    wait_for_line "$work/smtp.port" '^[0-9]+$' 20
+}
+
+scenario_quarvis() {
+    install_program "Program Files/Quarvis"
+    set_install_key "Quarvis"
+    local base="$drive_c/Quarvis" quarantine="$drive_c/Quarantaene"
+    local log="$base/log/ServiceQuarvis.log"
+    rm -rf "$base" "$quarantine"
+    mkdir -p "$base" "$quarantine"
+
+    # Upper-case switches after a hyphen; SILENT shows nothing, so the run ends by itself.
+    wine_run "$program_windows" -INSTALL -SILENT >"$work/install.out" 2>&1
+    expect_eq "silent install exit code" 0 "$?"
+    local key="$services_key\\$quarvis"
+    expect_eq "Type" 0x110 "$(reg_value "$key" Type)"
+    expect_eq "Start" 0x2 "$(reg_value "$key" Start)"
+    expect_eq "ErrorControl" 0x1 "$(reg_value "$key" ErrorControl)"
+    expect_eq "ImagePath" "\"$program_windows\"" "$(reg_value "$key" ImagePath)"
+    expect_eq "DisplayName" "Quarvis Service" "$(reg_value "$key" DisplayName)"
+    expect_match "ObjectName" '^(LocalSystem)?$' "$(reg_value "$key" ObjectName)"
+    expect_match "Description" '^[^ ]+ \| Dieser Dienst .* des Virenscanners und benachrichtigt Sie bei .* per Mail$' \
+        "$(reg_value "$key" Description)"
+    expect_eq "EventMessageFile" "$program_windows" \
+        "$(reg_value "$eventlog_key\\$quarvis" EventMessageFile)"
+    expect_eq "TypesSupported" 0x7 "$(reg_value "$eventlog_key\\$quarvis" TypesSupported)"
+
+    start_smtp_server || fail "SMTP server did not start"
+    local port
+    port=$(cat "$work/smtp.port")
+    printf '%s\r\n' '[General]' 'QCheck=1' 'QPath=C:\Quarantaene' 'PassEncrypt=0' \
+        '[Debug]' 'Debug=Y' \
+        '[SMTP]' 'SMTPServer=127.0.0.1' "SMTPPort=$port" 'TLSIndex=0' \
+        'From=quarvis@example.test' 'To=admin@example.test' 'Subject=Quarantaene geaendert' \
+        'Message=Neue Dateien in %s' >"$base/ServiceQuarvis.ini"
+
+    # Start through the manager; the first check stores the empty folder without a mail.
+    expect_eq "start" 1 "$(svcctl action $quarvis START)"
+    expect_true "first check stores the snapshot" \
+        wait_for_line "$log" 'Service \| Execute' 20
+    expect_true "snapshot file created" test -f "$base/db/snapshot.txt"
+
+    # A dropped file produces one mail.
+    echo virus >"$quarantine/eicar.com"
+    expect_true "mail arrives" wait_for_line "$work/mail/0001.body.txt" 'Neue Dateien in C:\\Quarantaene' 30
+    expect_eq "mail subject" "Quarantaene geaendert" "$(cat "$work/mail/0001.subject.txt" 2>/dev/null)"
+
+    # Pause: no check runs; continue: checks go on.
+    expect_true "pause accepted" svcctl control $quarvis pause
+    expect_true "paused" svcctl wait $quarvis 7 10
+    local checks
+    checks=$(count_lines "$log" 'Service \| Start Execute')
+    sleep 4
+    expect_eq "no check while paused" "$checks" "$(count_lines "$log" 'Service \| Start Execute')"
+    expect_true "continue accepted" svcctl control $quarvis continue
+    expect_true "running again" svcctl wait $quarvis 4 10
+    sleep 4
+    local after
+    after=$(count_lines "$log" 'Service \| Start Execute')
+    expect_true "checks resume after continue" test "$after" -gt "$checks"
+
+    expect_eq "stop" 1 "$(svcctl action $quarvis STOP)"
+
+    # An unreachable mail server ends the loop with an error: the service stops by itself, and
+    # the change is not reported again after a restart.
+    kill "$smtp_pid" 2>/dev/null
+    wait "$smtp_pid" 2>/dev/null
+    echo more >"$quarantine/second.com"
+    expect_eq "start with the server gone" 1 "$(svcctl action $quarvis START)"
+    expect_true "error stops the service" svcctl wait $quarvis 1 30
+    local last_line
+    last_line=$(tr -d '\r' <"$log" | grep -E 'Service \| (Start )?Execute' | tail -n 1)
+    expect_match "the failing check did not finish" 'Service \| Start Execute' "$last_line"
+    expect_match "snapshot holds the new file" 'second\.com' "$(tr -d '\r' <"$base/db/snapshot.txt")"
+
+    # Uninstall removes the service and its event-log source.
+    wine_run "$program_windows" /uninstall /silent >"$work/uninstall.out" 2>&1
+    expect_eq "silent uninstall exit code" 0 "$?"
+    expect_true "service removed" svcctl wait $quarvis 0 10
+    expect_false "event-log source removed" reg_key_exists "$eventlog_key\\$quarvis"
+    remove_install_key
+}
+
+case "$scenario" in
+    host) scenario_host ;;
+    control) scenario_control ;;
+    quarvis) scenario_quarvis ;;
+    *)
+        echo "unknown scenario $scenario" >&2
+        exit 2
+        ;;
+esac
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,116 @@
+// Test helper for the Wine service tests: what a shell cannot do with Wine's own tools (pause
+// and continue through the API, the settings library's GetServiceState / ServiceAction, reading
+// and answering a message box).
+//   svcctl state NAME                      prints GetServiceState
+//   svcctl action NAME ACTION [debug]      prints ServiceAction (1/0); "debug" logs its line
+//   svcctl control NAME pause|continue     sends the control; exit 1 when refused
+//   svcctl wait NAME STATE SECONDS         exit 0 once the state is reached, else prints it, 1
+//   svcctl closebox CAPTION SECONDS        prints the text of that message box and presses OK
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "LoadFunctions.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    const std::u16string utf16 = platform::Utf8ToUtf16(text);
+    return std::wstring(utf16.begin(), utf16.end());
+}
+
+std::string Narrow(const std::wstring& text) {
+    return platform::Utf16ToUtf8(std::u16string(text.begin(), text.end()));
+}
+
+struct ServiceHandleCloser {
+    void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
+};
+using ScmHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
+
+int Control(const std::string& name, const std::string& what) {
+    const ScmHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const ScmHandle service(manager ? OpenServiceW(manager.get(), Wide(name).c_str(),
+                                                   SERVICE_PAUSE_CONTINUE | SERVICE_QUERY_STATUS)
+                                    : nullptr);
+    SERVICE_STATUS status{};
+    const DWORD code = what == "pause" ? SERVICE_CONTROL_PAUSE : SERVICE_CONTROL_CONTINUE;
+    if (!service || !ControlService(service.get(), code, &status)) {
+        std::printf("refused %lu\n", GetLastError());
+        return 1;
+    }
+    return 0;
+}
+
+int Wait(const std::string& name, std::uint32_t wanted, int seconds) {
+    std::uint32_t state = 0;
+    for (int i = 0; i <= seconds * 10; ++i) {
+        state = GetServiceState(name);
+        if (state == wanted) {
+            return 0;
+        }
+        platform::SleepMilliseconds(100);
+    }
+    std::printf("%u\n", state);
+    return 1;
+}
+
+// The first static control of a message box holds its text.
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM found) {
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (lstrcmpiW(className, L"Static") != 0 || GetWindowTextLengthW(child) == 0) {
+        return TRUE;
+    }
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
+    *reinterpret_cast<std::wstring*>(found) = text;
+    return FALSE;
+}
+
+int CloseBox(const std::string& caption, int seconds) {
+    for (int i = 0; i <= seconds * 10; ++i) {
+        if (HWND box = FindWindowW(L"#32770", Wide(caption).c_str())) {
+            std::wstring text;
+            EnumChildWindows(box, &CollectStaticText, reinterpret_cast<LPARAM>(&text));
+            std::printf("%s\n", Narrow(text).c_str());
+            std::fflush(stdout);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        platform::SleepMilliseconds(100);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 2 ? argv[1] : "";
+    if (command == "state") {
+        std::printf("%u\n", GetServiceState(argv[2]));
+        return 0;
+    }
+    if (command == "action" && argc > 3) {
+        DebugEnabled = argc > 4 && std::string(argv[4]) == "debug";
+        std::printf("%d\n", ServiceAction(argv[2], argv[3]) ? 1 : 0);
+        return 0;
+    }
+    if (command == "control" && argc > 3) {
+        return Control(argv[2], argv[3]);
+    }
+    if (command == "wait" && argc > 4) {
+        return Wait(argv[2], static_cast<std::uint32_t>(std::atoi(argv[3])), std::atoi(argv[4]));
+    }
+    if (command == "closebox" && argc > 3) {
+        return CloseBox(argv[2], std::atoi(argv[3]));
+    }
+    std::fprintf(stderr, "usage: svcctl state|action|control|wait|closebox ...\n");
+    return 2;
+}
