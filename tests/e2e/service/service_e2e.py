@@ -318,6 +318,22 @@ class MailTest(ServiceTestCase):
         self.assertEqual(len(server.mails()), 1)
 
 
+class StartupTest(ServiceTestCase):
+    def test_missing_installation_key_stops_with_event(self):
+        os.remove(self.install.registry)
+        self.start_service()
+        error = self.wait_for_failure()
+        self.assertIn(FAILED_EVENT + "Verzeichnis kann nicht erstellt werden", error)
+
+    def test_snapshot_folder_missing_stops_with_event(self):
+        server = self.server()
+        self.install.settings(SMTPPort=str(server.port))
+        shutil.rmtree(os.path.dirname(self.install.snapshot))
+        self.start_service()
+        self.wait_for_failure()
+        self.assertEqual(server.mails(), [])
+
+
 class FolderChangeTest(ServiceTestCase):
     """One running service, the folder changed step by step; a mail exactly per change."""
 
