@@ -1,38 +1,97 @@
 #!/usr/bin/env bash
-# Runs one command inside a throwaway 32-bit Wine prefix with its own headless X server:
-#   scripts/wine/session.sh ctest --test-dir build/win32 -L wine
-# Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES to the command; the prefix, the X
-# server and Wine's socket folder are removed afterwards, whatever the command did.
+# Runs one command inside a throwaway Wine prefix with its own headless X server:
+#   scripts/wine/session.sh ctest --preset win32 -L wine
+# Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES and QUARVIS_WINE_ARCH (win32 or
+# win64) to the command; the prefix, the X server and Wine's socket folder are removed
+# afterwards, whatever the command did. The command's exit status is the script's.
+#
+# Wine's 32-bit loader is itself a 32-bit Linux program. On a kernel without IA-32 emulation
+# it cannot start ("Exec format error"); the session then runs 64-bit Wine instead, which runs
+# the 64-bit build (preset win64, see scripts/wine/preset.sh) but no 32-bit Windows program.
 set -euo pipefail
 
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 session_dir=$(mktemp -d /tmp/quarvis-wine.XXXXXX)
 export WINEPREFIX="$session_dir/pfx"
+script_dir=$(cd "$(dirname "$0")" && pwd)
 
-display_number=$((70 + RANDOM % 200))
-while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-  display_number=$((display_number + 1))
-done
-Xvfb ":$display_number" -screen 0 1024x768x24 -nolisten tcp >"$session_dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display_number"
-
+xvfb_pid=""
 cleanup() {
+  local status=$?
   timeout 30 wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb_pid" >/dev/null 2>&1 || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  local socket_dir
-  socket_dir=$(ls -d "/tmp/wine-$(id -u)" 2>/dev/null || true)
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" >/dev/null 2>&1 || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  # Wine keys its server socket folder by the prefix's device and inode.
+  if [ -d "$WINEPREFIX" ]; then
+    local key
+    key=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+    for socket_dir in /tmp/wine-*/"$key" "/tmp/.wine-$(id -u)/$key"; do
+      [ -d "$socket_dir" ] || continue
+      rm -rf "$socket_dir"
+      rmdir "$(dirname "$socket_dir")" 2>/dev/null || true
+    done
+  fi
   rm -rf "$session_dir"
-  [ -n "$socket_dir" ] && find "$socket_dir" -maxdepth 1 -name 'server-*' -mmin +0 -empty -delete 2>/dev/null || true
+  exit "$status"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
-echo "wine session: creating prefix $WINEPREFIX on $DISPLAY" >&2
-timeout 180 wineboot -u >"$session_dir/wineboot.log" 2>&1
+# Which loader can run here: 32-bit Wine where the kernel runs 32-bit code, else 64-bit Wine.
+arch=$("$script_dir/preset.sh")
+if [ "$arch" = win64 ]; then
+  # The "wine" front script picks the 32-bit loader whenever it is installed, runnable or not:
+  # put a "wine" first on PATH that goes to the 64-bit loader.
+  mkdir -p "$session_dir/bin"
+  printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$session_dir/bin/wine"
+  chmod +x "$session_dir/bin/wine"
+  export PATH="$session_dir/bin:$PATH"
+  export WINELOADER=/usr/lib/wine/wine64
+fi
+export QUARVIS_WINE_ARCH="$arch"
+
+# A display nobody uses; a lock or socket left behind by a killed X server counts as used.
+# Xvfb may still lose a race for the number with another session: then take the next one.
+display_number=$((70 + RANDOM % 200))
+for attempt in 1 2 3 4 5; do
+  while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
+    display_number=$((display_number + 1))
+  done
+  Xvfb ":$display_number" -screen 0 1024x768x24 -nolisten tcp >"$session_dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display_number" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$display_number" ]; then
+    break
+  fi
+  kill "$xvfb_pid" >/dev/null 2>&1 || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  display_number=$((display_number + 1))
+done
+if [ -z "$xvfb_pid" ]; then
+  echo "wine session: Xvfb did not start:" >&2
+  cat "$session_dir/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$display_number"
+
+echo "wine session: creating $arch prefix $WINEPREFIX on $DISPLAY" >&2
+if ! timeout 180 wine wineboot -u >"$session_dir/wineboot.log" 2>&1; then
+  echo "wine session: wineboot failed:" >&2
+  cat "$session_dir/wineboot.log" >&2
+  exit 1
+fi
 timeout 120 wineserver -w
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+# Debian's wineserver leaves with its last process, services included: keep it up until the
+# cleanup. Only after the prefix has settled, or a second services.exe appears.
 wineserver -p
 timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

@@ -1,0 +1,32 @@
+// Error events in the Application log.
+#include "platform/eventlog.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "win32_support.h"
+
+namespace platform {
+namespace {
+
+struct EventSourceCloser {
+    void operator()(HANDLE source) const { DeregisterEventSource(source); }
+};
+
+}  // namespace
+
+void ReportErrorEvent(const std::string& source, const std::string& message) {
+    // Reporting an error must never raise one of its own: the caller is usually on its way
+    // out because of another error, and a missing event is the lesser loss.
+    const std::wstring sourceName = win32::Wide(source);
+    std::unique_ptr<void, EventSourceCloser> eventSource(
+        RegisterEventSourceW(nullptr, sourceName.c_str()));
+    if (!eventSource)
+        return;
+    const std::wstring text = win32::Wide(message);
+    LPCWSTR strings[] = {text.c_str()};
+    ReportEventW(eventSource.get(), EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr);
+}
+
+}  // namespace platform

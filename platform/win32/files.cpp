@@ -1,0 +1,339 @@
+// File system facilities over the wide Win32 file functions.
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "win32_support.h"
+
+namespace platform {
+
+const char PathSeparator = '\\';
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+struct FindCloser {
+    void operator()(HANDLE search) const { FindClose(search); }
+};
+
+UniqueHandle ValidHandle(HANDLE handle) {
+    return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsAbsolute(const std::string& path) {
+    const bool drive = path.size() >= 3 && path[1] == ':' && IsSeparator(path[2]);
+    const bool unc = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+    return drive || unc;
+}
+
+// The service and the settings window append to the same log, and an editor or a virus
+// scanner may hold a file for a moment: a sharing violation is waited out for a short while
+// before it counts as an error.
+constexpr int kSharingRetries = 20;
+constexpr DWORD kSharingRetryMilliseconds = 25;
+
+bool IsSharingConflict(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+           code == ERROR_ACCESS_DENIED;
+}
+
+template <typename Attempt>
+bool RetryWhileShared(Attempt attempt) {
+    for (int round = 0;; ++round) {
+        if (attempt())
+            return true;
+        if (round == kSharingRetries || !IsSharingConflict(GetLastError()))
+            return false;
+        Sleep(kSharingRetryMilliseconds);
+    }
+}
+
+void WriteAll(HANDLE file, const std::string& bytes, const std::string& path) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 20));
+        DWORD done = 0;
+        if (!WriteFile(file, bytes.data() + written, chunk, &done, nullptr)) {
+            win32::ThrowSystemError("Schreibfehler in " + path, GetLastError());
+        }
+        written += done;
+    }
+}
+
+// Resolves a directory link to its target's attributes; false when the target is gone.
+bool LinkTargetIsDirectory(const std::wstring& path) {
+    UniqueHandle target = ValidHandle(
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    return target && GetFileInformationByHandle(target.get(), &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsDirectoryLink(DWORD attributes, DWORD reparseTag) {
+    // Only symbolic links and junctions redirect; other reparse points on folders (cloud
+    // placeholders, deduplicated folders) are ordinary folders to walk.
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+std::string TemporaryNameFor(const std::string& path) {
+    static LONG counter = 0;
+    return path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(InterlockedIncrement(&counter)) + ".tmp";
+}
+
+}  // namespace
+
+namespace win32 {
+
+std::wstring ExtendedPath(const std::string& path) {
+    std::wstring wide = Wide(path);
+    if (!IsAbsolute(path) || wide.rfind(L"\\\\?\\", 0) == 0)
+        return wide;
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return wide;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return wide;
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+[[noreturn]] void ThrowSystemError(const std::string& what, DWORD code) {
+    throw SystemError(what + ": " + SystemErrorText(static_cast<int>(code)),
+                      static_cast<int>(code));
+}
+
+}  // namespace win32
+
+std::string SystemErrorText(int code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(buffer, &LocalFree);
+    if (length == 0 || buffer == nullptr)
+        return "Systemfehler " + std::to_string(code);
+    std::wstring text(buffer, length);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+        text.pop_back();
+    }
+    return win32::Narrow(text);
+}
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(win32::ExtendedPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+    const std::wstring wide = win32::ExtendedPath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return false;
+    }
+    // The attributes of a link are its own; a link whose target is gone is no folder.
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 || LinkTargetIsDirectory(wide);
+}
+
+bool CreateDirectories(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && IsSeparator(folder.back()) &&
+           !(folder.size() == 3 && folder[1] == ':')) {
+        folder.pop_back();
+    }
+    if (folder.empty())
+        return false;
+    if (DirectoryExists(folder))
+        return true;
+    const std::size_t separator = folder.find_last_of("\\/");
+    if (separator != std::string::npos && separator > 0) {
+        // The parent's own failure shows in CreateDirectoryW below.
+        CreateDirectories(folder.substr(0, separator + (folder[separator - 1] == ':' ? 1 : 0)));
+    }
+    if (CreateDirectoryW(win32::ExtendedPath(folder).c_str(), nullptr))
+        return true;
+    return GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(folder);
+}
+
+void ForEachDirectoryEntry(const std::string& directory,
+                           const std::function<void(const DirectoryEntry&)>& visit) {
+    std::wstring pattern = win32::ExtendedPath(directory);
+    if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/'))
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found{};
+    // FindExInfoBasic skips the short 8.3 names, and the large fetch asks for bigger batches:
+    // both matter for quarantine folders with many files.
+    HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (first == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND)
+            return;  // a root folder without entries
+        win32::ThrowSystemError("Verzeichnis nicht lesbar: " + directory, code);
+    }
+    std::unique_ptr<void, FindCloser> search(first);
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        DirectoryEntry entry;
+        entry.name = win32::Narrow(name);
+        entry.isDirectoryLink = IsDirectoryLink(found.dwFileAttributes, found.dwReserved0);
+        entry.isDirectory =
+            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !entry.isDirectoryLink;
+        visit(entry);
+    } while (FindNextFileW(search.get(), &found));
+    const DWORD code = GetLastError();
+    if (code != ERROR_NO_MORE_FILES) {
+        win32::ThrowSystemError("Verzeichnis nicht lesbar: " + directory, code);
+    }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    UniqueHandle file = ValidHandle(
+        CreateFileW(win32::ExtendedPath(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file)
+        win32::ThrowSystemError("Datei nicht lesbar: " + path, GetLastError());
+    std::string bytes;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    }
+    std::vector<char> buffer(65536);
+    while (true) {
+        DWORD done = 0;
+        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &done,
+                      nullptr)) {
+            win32::ThrowSystemError("Datei nicht lesbar: " + path, GetLastError());
+        }
+        if (done == 0)
+            return bytes;
+        bytes.append(buffer.data(), done);
+    }
+}
+
+void WriteFileAtomic(const std::string& path, const std::string& bytes) {
+    const std::string temporary = TemporaryNameFor(path);
+    const std::wstring temporaryWide = win32::ExtendedPath(temporary);
+    const std::wstring targetWide = win32::ExtendedPath(path);
+    // A replaced file keeps its hidden and system marks, which MoveFileExW would drop.
+    const DWORD previous = GetFileAttributesW(targetWide.c_str());
+    const DWORD kept = previous == INVALID_FILE_ATTRIBUTES
+                           ? 0
+                           : previous & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    {
+        UniqueHandle file =
+            ValidHandle(CreateFileW(temporaryWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | kept, nullptr));
+        if (!file)
+            win32::ThrowSystemError("Datei nicht beschreibbar: " + path, GetLastError());
+        try {
+            WriteAll(file.get(), bytes, path);
+            if (!FlushFileBuffers(file.get())) {
+                win32::ThrowSystemError("Schreibfehler in " + path, GetLastError());
+            }
+        } catch (...) {
+            file.reset();
+            DeleteFileW(temporaryWide.c_str());
+            throw;
+        }
+    }
+    const bool moved = RetryWhileShared([&] {
+        return MoveFileExW(temporaryWide.c_str(), targetWide.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    });
+    if (!moved) {
+        const DWORD code = GetLastError();
+        DeleteFileW(temporaryWide.c_str());
+        win32::ThrowSystemError("Datei nicht ersetzbar: " + path, code);
+    }
+}
+
+void AppendToFile(const std::string& path, const std::string& bytes) {
+    const std::wstring wide = win32::ExtendedPath(path);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    // FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at the current end of
+    // the file, also while another process appends through its own handle.
+    RetryWhileShared([&] {
+        opened = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+    });
+    UniqueHandle file = ValidHandle(opened);
+    if (!file)
+        win32::ThrowSystemError("Datei nicht beschreibbar: " + path, GetLastError());
+    WriteAll(file.get(), bytes, path);
+}
+
+bool RemoveFile(const std::string& path) {
+    return DeleteFileW(win32::ExtendedPath(path).c_str()) != 0;
+}
+
+void SetFileHidden(const std::string& path, bool hidden) {
+    const std::wstring wide = win32::ExtendedPath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        win32::ThrowSystemError("Attribute nicht lesbar: " + path, GetLastError());
+    }
+    DWORD wanted =
+        hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~FILE_ATTRIBUTE_HIDDEN;
+    if (wanted == attributes)
+        return;
+    if (wanted == 0)
+        wanted = FILE_ATTRIBUTE_NORMAL;  // 0 is not accepted as "no attributes"
+    if (!SetFileAttributesW(wide.c_str(), wanted)) {
+        win32::ThrowSystemError("Attribute nicht änderbar: " + path, GetLastError());
+    }
+}
+
+std::string ProgramPath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return std::string();
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return win32::Narrow(buffer);
+        }
+        buffer.resize(buffer.size() * 2);  // the name was cut to the buffer
+    }
+}
+
+std::string ProgramFolder() {
+    const std::string path = ProgramPath();
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+// NTFS rights are inherited from the install folder, which the installer restricts; the file
+// itself needs no change.
+bool IsReadableByOthers(const std::string&) {
+    return false;
+}
+void RestrictToOwner(const std::string&) {}
+
+}  // namespace platform

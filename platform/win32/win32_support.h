@@ -1,0 +1,25 @@
+// Helpers shared by the Win32 implementations of the platform facilities (not part of the
+// platform API). wchar_t is UTF-16 on Windows, so the wide forms are the UTF-16 texts of the
+// core's UTF-8 strings.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform::win32 {
+
+std::wstring Wide(const std::string& utf8);
+std::string Narrow(const wchar_t* text, std::size_t length);
+inline std::string Narrow(const std::wstring& text) {
+    return Narrow(text.data(), text.size());
+}
+
+// The path in the form the file functions accept beyond MAX_PATH: an absolute path is
+// normalised (".", "..", '/') and gets the "\\?\" prefix; a relative path is left as it is.
+std::wstring ExtendedPath(const std::string& path);
+
+// Throws SystemError with "<what>: <system text>".
+[[noreturn]] void ThrowSystemError(const std::string& what, DWORD code);
+
+}  // namespace platform::win32
