@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "ServiceActionPhases.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -28,11 +29,6 @@ constexpr const char* PasswordKey = "Password";
 constexpr std::uint32_t ManagerConnectAccess = 0x0001;
 constexpr std::uint32_t ServiceQueryStatusAccess = 0x0004;
 constexpr std::uint32_t ServiceAllAccess = 0x000F003F;
-
-// While a service is starting or stopping, its state is asked this often, and for at most this
-// long: the settings window waits without answering until then.
-constexpr std::uint32_t ServiceStatePollMilliseconds = 250;
-constexpr std::uint64_t ServiceWaitLimitMilliseconds = 30000;
 
 bool IsPathSeparator(char c) {
     return c == platform::PathSeparator || c == '/';
@@ -246,46 +242,70 @@ void ListFiles(const std::string& path, std::vector<std::string>& list, const st
 namespace {
 
 // Asks the state while it is pendingState, pausing between two queries, up to the wait limit.
-void WaitWhileState(const platform::ServiceConnection& service, std::uint32_t pendingState) {
-    const std::uint64_t start = platform::TickCountMilliseconds();
+void WaitWhileState(const ControllableService& service, std::uint32_t pendingState,
+                    const ServiceWaitClock& clock) {
+    const std::uint64_t start = clock.milliseconds();
     while (true) {
         const auto state = service.QueryState();
         if (!state || *state != pendingState)
             return;
-        if (platform::TickCountMilliseconds() - start >= ServiceWaitLimitMilliseconds)
+        if (clock.milliseconds() - start >= ServiceWaitLimitMilliseconds)
             return;
-        platform::SleepMilliseconds(ServiceStatePollMilliseconds);
+        clock.sleep(ServiceStatePollMilliseconds);
     }
 }
 
-enum class ActionOutcome { Done, StopRefused };
+class ManagedService : public ControllableService {
+  public:
+    explicit ManagedService(const platform::ServiceConnection& connection)
+        : connection_(connection) {}
+    std::optional<std::uint32_t> QueryState() const override { return connection_.QueryState(); }
+    std::uint32_t ControlStop() const override { return connection_.ControlStop(); }
+    bool Start() const override { return connection_.Start(); }
 
-// The stop and start phases of ServiceAction; the service handle and then the manager
-// connection are closed when it returns, whichever way.
-ActionOutcome ControlService(const std::string& serviceName, const std::string& upperAction,
-                             bool& result) {
-    const auto manager = platform::ServiceManagerConnection::Connect(ManagerConnectAccess);
-    if (!manager)
-        return ActionOutcome::Done;
-    const auto service = platform::ServiceConnection::Open(*manager, serviceName, ServiceAllAccess);
-    if (!service)
-        return ActionOutcome::Done;
+  private:
+    const platform::ServiceConnection& connection_;
+};
 
+}  // namespace
+
+ServicePhasesResult RunServiceActionPhases(const ControllableService& service,
+                                           const std::string& upperAction,
+                                           const std::function<std::uint32_t()>& serviceState,
+                                           const ServiceWaitClock& clock) {
+    ServicePhasesResult result;
     if (upperAction != "START") {
-        const std::uint32_t refusal = service->ControlStop();
+        const std::uint32_t refusal = service.ControlStop();
         if (refusal == 0) {
-            WaitWhileState(*service, platform::ServiceStopPending);
+            WaitWhileState(service, platform::ServiceStopPending, clock);
         } else if (refusal != platform::ErrorServiceNotActive) {
-            return ActionOutcome::StopRefused;
+            result.stopRefused = true;
+            return result;
         }
-        result = GetServiceState(serviceName) == platform::ServiceStopped;
+        result.inWantedState = serviceState() == platform::ServiceStopped;
     }
     if (upperAction != "STOP") {
-        if (service->Start())
-            WaitWhileState(*service, platform::ServiceStartPending);
-        result = GetServiceState(serviceName) == platform::ServiceRunning;
+        if (service.Start())
+            WaitWhileState(service, platform::ServiceStartPending, clock);
+        result.inWantedState = serviceState() == platform::ServiceRunning;
     }
-    return ActionOutcome::Done;
+    return result;
+}
+
+namespace {
+
+// Opens the service, runs the phases and closes the service handle, then the manager
+// connection, whichever way it ends. Not opened: nothing done, not in the wanted state.
+ServicePhasesResult ControlService(const std::string& serviceName, const std::string& upperAction) {
+    const auto manager = platform::ServiceManagerConnection::Connect(ManagerConnectAccess);
+    if (!manager)
+        return ServicePhasesResult{};
+    const auto service = platform::ServiceConnection::Open(*manager, serviceName, ServiceAllAccess);
+    if (!service)
+        return ServicePhasesResult{};
+    const ServiceWaitClock clock{platform::TickCountMilliseconds, platform::SleepMilliseconds};
+    return RunServiceActionPhases(
+        ManagedService(*service), upperAction, [&] { return GetServiceState(serviceName); }, clock);
 }
 
 }  // namespace
@@ -302,15 +322,13 @@ std::uint32_t GetServiceState(const std::string& serviceName) {
 }
 
 bool ServiceAction(const std::string& serviceName, const std::string& action) {
-    bool result = false;
-    if (ControlService(serviceName, platform::ToUpper(action), result) ==
-        ActionOutcome::StopRefused) {
+    const ServicePhasesResult phases = ControlService(serviceName, platform::ToUpper(action));
+    if (phases.stopRefused)
         return false;  // the service could not take the stop now: no start, no log line
-    }
     ReadInstallPaths();
     if (DebugEnabled) {
         WriteLog(LogFileName, "Internal | ServiceAction: " + serviceName + " - " + action,
-                 result ? TagOk : TagFail, platform::Now());
+                 phases.inWantedState ? TagOk : TagFail, platform::Now());
     }
-    return result;
+    return phases.inWantedState;
 }

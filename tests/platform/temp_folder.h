@@ -33,7 +33,12 @@ class TempFolder {
     }
     std::string Read(const std::string& name) const {
         std::ifstream file(path_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
+        std::string bytes;
+        char buffer[4096];
+        while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+        }
+        return bytes;
     }
 
   private:
