@@ -98,7 +98,8 @@ before=$(ticks)
 sleep "$idle_seconds"
 after=$(ticks)
 awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" \
-    'BEGIN { printf "%d ms CPU in %d s = %.3f %% of one core\n", t * 1000 / hz, s, t / hz / s * 100 }'
+    'BEGIN { if (t == 0) printf "below one clock tick (%d ms) of CPU in %d s\n", 1000 / hz, s
+             else printf "%d ms CPU in %d s = %.3f %% of one core\n", t * 1000 / hz, s, t / hz / s * 100 }'
 kill -TERM "$service_pid"
 wait "$service_pid"
 service_pid=""
