@@ -220,7 +220,10 @@ std::string NewMessageId() {
     std::array<char, 64> id{};
     std::snprintf(id.data(), id.size(), "%llx.%016llx",
                   static_cast<unsigned long long>(std::time(nullptr)), random(source));
-    return "<" + std::string(id.data()) + "@" + platform::LocalHostName() + ">";
+    // Built by appending: GCC 12 at -O2 reports a false -Wrestrict for chained operator+ here.
+    std::string messageId = "<";
+    messageId.append(id.data()).append("@").append(platform::LocalHostName()).append(">");
+    return messageId;
 }
 
 bool IsDigit(char c) {
