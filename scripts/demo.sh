@@ -117,6 +117,8 @@ if [ "$shown" -eq 0 ]; then
     echo "no mail within 30 s" >&2
     exit 1
 fi
+echo "== Debug log so far ($demo/log/ServiceQuarvis.log)"
+tr -d '\r' < "$demo/log/ServiceQuarvis.log" | tail -n 12
 if $once; then
     exit 0
 fi
