@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/service_control.h"
-#include "platform/text.h"
+#include "win32_support.h"
 
 namespace platform {
 
@@ -47,9 +47,7 @@ ServiceManagerConnection::~ServiceManagerConnection() = default;
 std::optional<ServiceConnection> ServiceConnection::Open(const ServiceManagerConnection& manager,
                                                          const std::string& serviceName,
                                                          std::uint32_t access) {
-    const std::u16string name = Utf8ToUtf16(serviceName);
-    SC_HANDLE handle =
-        OpenServiceW(manager.Get().handle, std::wstring(name.begin(), name.end()).c_str(), access);
+    SC_HANDLE handle = OpenServiceW(manager.Get().handle, win32::Wide(serviceName).c_str(), access);
     if (handle == nullptr) {
         return std::nullopt;
     }

@@ -17,20 +17,13 @@
 #include "platform/files.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
-#include "platform/text.h"
+#include "win32_support.h"
 
 namespace platform {
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    const std::u16string utf16 = Utf8ToUtf16(text);
-    return std::wstring(utf16.begin(), utf16.end());
-}
-
-std::string Narrow(const wchar_t* text) {
-    const std::wstring wide(text);
-    return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
-}
+using win32::Narrow;
+using win32::Wide;
 
 std::string LastErrorText() {
     return SystemErrorText(static_cast<int>(GetLastError()));
@@ -62,7 +55,7 @@ std::wstring ProgramPath() {
 std::string ProgramFileName() {
     const std::wstring path = ProgramPath();
     const auto slash = path.find_last_of(L"\\/");
-    return Narrow(path.substr(slash == std::wstring::npos ? 0 : slash + 1).c_str());
+    return Narrow(path.substr(slash == std::wstring::npos ? 0 : slash + 1));
 }
 
 struct ServiceHandleCloser {
@@ -224,7 +217,17 @@ class RunningService final : public ServiceContext {
             return;
         }
         const DWORD threadId = service->serviceThreadId_.load();
-        if (threadId != 0 && PostThreadMessageW(threadId, ControlMessage, control, 0)) {
+        if (threadId == 0) {
+            return;
+        }
+        // The manager answers the stop request with the state reported when this handler
+        // returns. Were that still "running", a caller that waits while the service is
+        // stop-pending would stop waiting at once, and a restart would find the service still
+        // running. So stop-pending is reported here already; the loop ends as before.
+        if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) {
+            service->Report(SERVICE_STOP_PENDING);
+        }
+        if (PostThreadMessageW(threadId, ControlMessage, control, 0)) {
             SetEvent(service->wake_.get());
         }
     }
@@ -274,16 +277,21 @@ class RunningService final : public ServiceContext {
                 paused_ = false;
                 break;
             case SERVICE_CONTROL_INTERROGATE:
-                Report(state_);
+                Report(CurrentState());
                 break;
             default:
                 break;
         }
     }
 
-    // Called from the service-main and the service thread; the two never report at once (the
-    // service-main thread only reports before the service thread starts and after it ended).
+    DWORD CurrentState() {
+        const ReportLock lock(reportLock_);
+        return state_;
+    }
+
+    // Called from the service-main, the service and the dispatcher thread (stop requests).
     void Report(DWORD state) {
+        const ReportLock lock(reportLock_);
         state_ = state;
         SERVICE_STATUS status{};
         status.dwServiceType = SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS;
@@ -303,10 +311,19 @@ class RunningService final : public ServiceContext {
         }
     }
 
+    struct ReportLock {
+        explicit ReportLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+        ReportLock(const ReportLock&) = delete;
+        ReportLock& operator=(const ReportLock&) = delete;
+        ~ReportLock() { ReleaseSRWLockExclusive(&lock_); }
+        SRWLOCK& lock_;
+    };
+
     const ServiceIdentity& identity_;
     const ServiceCallbacks& callbacks_;
     KernelHandle wake_;
     SERVICE_STATUS_HANDLE statusHandle_ = nullptr;
+    SRWLOCK reportLock_ = SRWLOCK_INIT;
     std::atomic<DWORD> serviceThreadId_{0};
     DWORD state_ = SERVICE_STOPPED;
     DWORD checkPoint_ = 0;
@@ -398,7 +415,7 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
     std::vector<std::string> arguments;
     if (wide) {
         for (int i = 0; i < count; ++i) {
-            arguments.push_back(Narrow(wide.get()[i]));
+            arguments.push_back(Narrow(std::wstring(wide.get()[i])));
         }
     }
     return arguments;

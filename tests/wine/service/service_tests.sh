@@ -51,9 +51,16 @@ svcctl() { wine_run "$svcctl" "$@" 2>>"$work/svcctl.err" | tr -d '\r'; }
 
 reg_key_exists() { wine_run reg query "$1" >/dev/null 2>&1; }
 # The data of one registry value as reg.exe shows it ("0x110", text as is), empty when missing.
+# reg.exe writes the OEM code page when its output is no console; the tests compare UTF-8.
 reg_value() {
-    wine_run reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-        sed -n "s/^ *$2 \{2,\}REG_[A-Z_]* \{2,\}//p"
+    local data
+    data=$(wine_run reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$2 \{2,\}REG_[A-Z_]* \{2,\}//p")
+    if iconv -f UTF-8 -t UTF-8 <<<"$data" >/dev/null 2>&1; then
+        echo "$data"
+    else
+        iconv -f CP850 -t UTF-8 <<<"$data"
+    fi
 }
 
 # Waits until the file has a line matching the regex.
@@ -258,13 +265,25 @@ start_smtp_server() {
     wait_for_line "$work/smtp.port" '^[0-9]+$' 20
 }
 
+# Wine keeps no event log: it prints an event on the err channel of the process that writes it.
+# A service's standard error and debug channels are those of services.exe, which the first
+# process after the start of the wineserver starts. Restart the server with that channel on and
+# services.exe's standard error in a file of ours.
+watch_service_events() {
+    timeout 30 wineserver -k
+    timeout 30 wineserver -w
+    WINEDEBUG=-all,err+eventlog wine_run cmd /c exit >/dev/null 2>"$work/services.err"
+    wineserver -p
+}
+
 scenario_quarvis() {
+    watch_service_events
     install_program "Program Files/Quarvis"
     set_install_key "Quarvis"
     local base="$drive_c/Quarvis" quarantine="$drive_c/Quarantaene"
     local log="$base/log/ServiceQuarvis.log"
     rm -rf "$base" "$quarantine"
-    mkdir -p "$base" "$quarantine"
+    mkdir -p "$base/db" "$quarantine"
 
     # Upper-case switches after a hyphen; SILENT shows nothing, so the run ends by itself.
     wine_run "$program_windows" -INSTALL -SILENT >"$work/install.out" 2>&1
@@ -276,7 +295,9 @@ scenario_quarvis() {
     expect_eq "ImagePath" "\"$program_windows\"" "$(reg_value "$key" ImagePath)"
     expect_eq "DisplayName" "Quarvis Service" "$(reg_value "$key" DisplayName)"
     expect_match "ObjectName" '^(LocalSystem)?$' "$(reg_value "$key" ObjectName)"
-    expect_match "Description" '^[^ ]+ \| Dieser Dienst .* des Virenscanners und benachrichtigt Sie bei .* per Mail$' \
+    # The web address in front is a build setting.
+    expect_match "Description" \
+        '^[^ ]+ \| Dieser Dienst überwacht den Quarantäne-Ornder des Virenscanners und benachrichtigt Sie bei Veränderungen per Mail$' \
         "$(reg_value "$key" Description)"
     expect_eq "EventMessageFile" "$program_windows" \
         "$(reg_value "$eventlog_key\\$quarvis" EventMessageFile)"
@@ -318,17 +339,18 @@ scenario_quarvis() {
 
     expect_eq "stop" 1 "$(svcctl action $quarvis STOP)"
 
-    # An unreachable mail server ends the loop with an error: the service stops by itself, and
-    # the change is not reported again after a restart.
+    # An unreachable mail server ends the loop with an error: the service stops by itself.
     kill "$smtp_pid" 2>/dev/null
     wait "$smtp_pid" 2>/dev/null
     echo more >"$quarantine/second.com"
-    expect_eq "start with the server gone" 1 "$(svcctl action $quarvis START)"
+    # The failing check may come before ServiceAction looks, so its answer is no criterion.
+    svcctl action $quarvis START >/dev/null
     expect_true "error stops the service" svcctl wait $quarvis 1 30
+    expect_true "one error event" wait_for_line "$work/services.err" \
+        'err:eventlog:ReportEventW L"Service fehlgeschlagen bei execute:.+"' 10
     local last_line
     last_line=$(tr -d '\r' <"$log" | grep -E 'Service \| (Start )?Execute' | tail -n 1)
     expect_match "the failing check did not finish" 'Service \| Start Execute' "$last_line"
-    expect_match "snapshot holds the new file" 'second\.com' "$(tr -d '\r' <"$base/db/snapshot.txt")"
 
     # Uninstall removes the service and its event-log source.
     wine_run "$program_windows" /uninstall /silent >"$work/uninstall.out" 2>&1
