@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -213,7 +214,13 @@ void RestrictToOwner(const std::string& path) {
 
 namespace posix {
 
-void ReplaceFile(const std::string& path, const std::string& bytes, mode_t newFileMode) {
+void ReplaceFile(const std::string& linkOrPath, const std::string& bytes, mode_t newFileMode) {
+    // Renaming over a symbolic link would replace the link, not the file it points to.
+    std::string path = linkOrPath;
+    if (char* resolved = realpath(linkOrPath.c_str(), nullptr)) {
+        path = resolved;
+        std::free(resolved);
+    }
     struct stat existing {};
     const bool exists = stat(path.c_str(), &existing) == 0;
     // Created with O_EXCL under a name of our own, so that the kernel applies the umask to a new

@@ -45,4 +45,16 @@ TEST(FileModeTest, ReadableByOthersFollowsGroupAndWorldBits) {
     EXPECT_EQ(ModeOf(file), 0600u);
 }
 
+TEST(FileModeTest, RewriteThroughSymbolicLinkChangesTheFileAndKeepsTheLink) {
+    TempFolder folder;
+    folder.Write("real/ServiceQuarvis.ini", "[General]\nQCheck=10\n");
+    std::filesystem::create_symlink(folder.Path() / "real" / "ServiceQuarvis.ini",
+                                    folder.Path() / "link.ini");
+    ASSERT_TRUE(platform::WriteProfileString(folder.File("link.ini"), "General", "QCheck", "20"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.ini"));
+    EXPECT_EQ(platform::ReadProfileString(folder.File("real/ServiceQuarvis.ini"), "General",
+                                          "QCheck", "", 2048),
+              "20");
+}
+
 }  // namespace
