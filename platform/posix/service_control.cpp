@@ -4,6 +4,8 @@
 // second command.
 #include "platform/service_control.h"
 
+#include "platform/clock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,6 +141,20 @@ std::optional<std::uint32_t> StateFromActiveState(const std::string& activeState
     return found->second;
 }
 
+// A job queued with --no-block runs a moment later; until then the unit still shows its old
+// state, and a caller waiting while the state is "pending" would stop waiting at once. So wait
+// (briefly) until the unit has left the state it had.
+void AwaitJobStart(const ServiceConnection& service, std::uint32_t stateBefore) {
+    constexpr int Attempts = 40;
+    constexpr std::uint32_t PauseMilliseconds = 50;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const auto state = service.QueryState();
+        if (!state || *state != stateBefore)
+            return;
+        SleepMilliseconds(PauseMilliseconds);
+    }
+}
+
 }  // namespace
 
 struct ServiceManagerConnection::Impl {};
@@ -191,15 +207,20 @@ std::uint32_t ServiceConnection::ControlStop() const {
         return ErrorServiceCannotAcceptControl;
     const CommandResult stopped =
         RunSystemctl({"stop", "--no-block", "--no-ask-password", "--", impl_->unit});
-    return stopped.exitCode == 0 ? 0 : ErrorAccessDenied;
+    if (stopped.exitCode != 0)
+        return ErrorAccessDenied;
+    AwaitJobStart(*this, ServiceRunning);
+    return 0;
 }
 
 bool ServiceConnection::Start() const {
     const auto state = QueryState();
     if (state && *state != ServiceStopped)
         return false;  // running or on its way: refused
-    return RunSystemctl({"start", "--no-block", "--no-ask-password", "--", impl_->unit}).exitCode ==
-           0;
+    if (RunSystemctl({"start", "--no-block", "--no-ask-password", "--", impl_->unit}).exitCode != 0)
+        return false;
+    AwaitJobStart(*this, ServiceStopped);
+    return true;
 }
 
 }  // namespace platform
