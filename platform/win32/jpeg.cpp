@@ -9,8 +9,10 @@
 #include <wincodec.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -55,7 +57,9 @@ class ComScope {
 
 void Check(HRESULT result, const char* step) {
     if (FAILED(result)) {
-        throw JpegError(std::string("JPEG decoding failed (") + step + ")");
+        char code[16];
+        std::snprintf(code, sizeof(code), "%08lX", static_cast<unsigned long>(result));
+        throw JpegError(std::string("JPEG decoding failed (") + step + ", HRESULT 0x" + code + ")");
     }
 }
 
@@ -78,38 +82,48 @@ JpegImage DecodeJpeg(const std::string& bytes) {
     Check(stream->InitializeFromMemory(data, static_cast<DWORD>(bytes.size())), "stream");
 
     ComReference<IWICBitmapDecoder> decoder;
-    Check(factory->CreateDecoder(GUID_ContainerFormatJpeg, nullptr, decoder.Receive()), "decoder");
-    Check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand), "not a JPEG");
+    Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
+                                           decoder.Receive()),
+          "not a picture");
+    GUID container{};
+    Check(decoder->GetContainerFormat(&container), "container");
+    if (!IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
+        throw JpegError("not a JPEG picture");
+    }
     ComReference<IWICBitmapFrameDecode> frame;
     Check(decoder->GetFrame(0, frame.Receive()), "frame");
 
     UINT width = 0;
     UINT height = 0;
     Check(frame->GetSize(&width, &height), "size");
-    const std::uint64_t rowBytes = std::uint64_t{width} * 3;
-    const std::uint64_t totalBytes = rowBytes * height;
+    const std::uint64_t pixelCount = std::uint64_t{width} * height;
     if (width == 0 || height == 0 ||
-        totalBytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        pixelCount * 4 > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
         throw JpegError("JPEG picture size out of range");
     }
 
-    // Grayscale and CMYK pictures come out as 24-bit colour as well.
+    // Every colour model (grayscale, CMYK, YCbCr) converts to 32-bit BGRA on every WIC
+    // implementation; narrower targets are not offered everywhere.
     ComReference<IWICFormatConverter> converter;
     Check(factory->CreateFormatConverter(converter.Receive()), "converter");
-    Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone,
+    Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                 nullptr, 0.0, WICBitmapPaletteTypeCustom),
           "colour conversion");
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(pixelCount * 4));
+    const WICRect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    Check(converter->CopyPixels(&whole, width * 4, static_cast<UINT>(bgra.size()), bgra.data()),
+          "pixels");
 
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelCount * 3));
+    for (std::size_t pixel = 0; pixel < pixelCount; ++pixel) {
+        rgb[pixel * 3] = bgra[pixel * 4 + 2];
+        rgb[pixel * 3 + 1] = bgra[pixel * 4 + 1];
+        rgb[pixel * 3 + 2] = bgra[pixel * 4];
+    }
     JpegImage image;
     image.width = static_cast<std::int32_t>(width);
     image.height = static_cast<std::int32_t>(height);
-    image.rgb.resize(static_cast<std::size_t>(totalBytes));
-    Check(converter->CopyPixels(nullptr, static_cast<UINT>(rowBytes), static_cast<UINT>(totalBytes),
-                                image.rgb.data()),
-          "pixels");
-    for (std::size_t offset = 0; offset + 2 < image.rgb.size(); offset += 3) {
-        std::swap(image.rgb[offset], image.rgb[offset + 2]);
-    }
+    image.rgb = std::move(rgb);
     return image;
 }
 

@@ -10,6 +10,20 @@ namespace {
 
 const wchar_t* const ApplicationClassName = L"TApplication";
 
+struct OwnedWindowSearch {
+    HWND owner;
+    std::vector<HWND>* hidden;
+};
+
+BOOL CALLBACK HideIfOwned(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<OwnedWindowSearch*>(parameter);
+    if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
+        ShowWindow(window, SW_HIDE);
+        search->hidden->push_back(window);
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 void Application::Initialize(HINSTANCE instance, const std::string& title) {
@@ -77,6 +91,20 @@ void Application::Halt(int code) {
     PostQuitMessage(code);
 }
 
+void Application::HideOwnedWindows() {
+    OwnedWindowSearch search{handle_, &hiddenWindows_};
+    EnumThreadWindows(GetCurrentThreadId(), &HideIfOwned, reinterpret_cast<LPARAM>(&search));
+}
+
+void Application::ShowHiddenWindows() {
+    for (HWND window : hiddenWindows_) {
+        if (IsWindow(window)) {
+            ShowWindow(window, SW_SHOWNA);
+        }
+    }
+    hiddenWindows_.clear();
+}
+
 void Application::ShowException(const std::exception& error) const {
     std::string text = error.what();
     if (!text.empty() && text.back() != '.') {
@@ -89,16 +117,15 @@ LRESULT CALLBACK Application::WindowProcedure(HWND window, UINT message, WPARAM 
                                               LPARAM lParam) {
     if (message == WM_SYSCOMMAND) {
         const WPARAM command = wParam & 0xFFF0;
-        // A minimised application takes its windows out of sight; they come back with it.
         if (command == SC_MINIMIZE) {
-            ShowOwnedPopups(window, FALSE);
+            application.HideOwnedWindows();
             if (application.OnMinimize) {
                 application.Guard(application.OnMinimize);
             }
             return 0;
         }
         if (command == SC_RESTORE) {
-            ShowOwnedPopups(window, TRUE);
+            application.ShowHiddenWindows();
             if (application.OnRestore) {
                 application.Guard(application.OnRestore);
             }

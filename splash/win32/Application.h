@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace splash {
 
@@ -64,12 +65,16 @@ class Application {
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
     void Dispatch(MSG& message);
+    // A minimised application takes its windows out of sight; they come back with it.
+    void HideOwnedWindows();
+    void ShowHiddenWindows();
 
     HINSTANCE instance_ = nullptr;
     HWND handle_ = nullptr;
     std::wstring title_;
     bool terminated_ = false;
     int exitCode_ = 0;
+    std::vector<HWND> hiddenWindows_;
 };
 
 extern Application application;

@@ -38,6 +38,11 @@ LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_SIZE:
+            // Every child of the panel (the still pictures) fills its client area.
+            for (HWND child = GetWindow(Handle(), GW_CHILD); child != nullptr;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                MoveWindow(child, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            }
             if (OnResize) {
                 OnResize();
             }

@@ -10,7 +10,8 @@
 
 namespace splash {
 
-// A flat panel of one colour. Its window keeps its own device context (OpenGL holds on to it).
+// A flat panel of one colour whose children fill its client area. Its window keeps its own
+// device context (OpenGL holds on to it).
 class TPanel : public WindowObject {
   public:
     TPanel(HWND parent, const RECT& area, TColor color);

@@ -1,6 +1,7 @@
-#include "FrameDump.h"
+#include "FrameDiagnostics.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -11,37 +12,54 @@ namespace splash {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 2> DumpAfterMilliseconds{1000, 1400};
+constexpr std::array<std::uint32_t, 2> DumpAfterMilliseconds{150, 450};
 
 }  // namespace
 
-FrameDump& FrameDump::Instance() {
-    static FrameDump dump;
-    return dump;
+FrameDiagnostics& FrameDiagnostics::Instance() {
+    static FrameDiagnostics diagnostics;
+    return diagnostics;
 }
 
-FrameDump::FrameDump() {
+FrameDiagnostics::FrameDiagnostics() {
     if (const char* folder = std::getenv("QUARVIS_SPLASH_FRAME_DUMP")) {
-        folder_ = folder;
+        dumpFolder_ = folder;
+    }
+    const char* frameRate = std::getenv("QUARVIS_SPLASH_FRAME_RATE");
+    countFrames_ = frameRate != nullptr && frameRate[0] == '1';
+}
+
+void FrameDiagnostics::FrameDone(std::uint32_t frameMilliseconds) {
+    if (countFrames_) {
+        ++frames_;
+        frameMilliseconds_ += frameMilliseconds;
     }
 }
 
-void FrameDump::AfterFrame(HWND surface) {
-    if (folder_.empty() || written_ >= static_cast<int>(DumpAfterMilliseconds.size())) {
+void FrameDiagnostics::BeforeSwap(HWND surface) {
+    if (dumpFolder_.empty() || dumped_ >= static_cast<int>(DumpAfterMilliseconds.size())) {
         return;
     }
     const auto now = static_cast<std::uint32_t>(GetTickCount());
-    if (startTick_ == 0) {
-        startTick_ = now;
+    if (firstFrameTick_ == 0) {
+        firstFrameTick_ = now;
     }
-    if (now - startTick_ < DumpAfterMilliseconds[static_cast<std::size_t>(written_)]) {
+    if (now - firstFrameTick_ < DumpAfterMilliseconds[static_cast<std::size_t>(dumped_)]) {
         return;
     }
-    ++written_;
-    Write(surface, folder_ + "\\frame" + std::to_string(written_) + ".ppm");
+    ++dumped_;
+    Dump(surface, dumpFolder_ + "\\frame" + std::to_string(dumped_) + ".ppm");
 }
 
-void FrameDump::Write(HWND surface, const std::string& path) const {
+void FrameDiagnostics::ReportFrameRate() const {
+    if (countFrames_) {
+        std::printf("frames %llu milliseconds %llu\n", static_cast<unsigned long long>(frames_),
+                    static_cast<unsigned long long>(frameMilliseconds_));
+        std::fflush(stdout);
+    }
+}
+
+void FrameDiagnostics::Dump(HWND surface, const std::string& path) const {
     RECT client{};
     GetClientRect(surface, &client);
     const int width = client.right;

@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "CommandLine.h"
+#include "FrameDiagnostics.h"
 #include "Main.h"
 #include "Texture.h"
 #include "TextureErrorBox.h"
@@ -31,5 +32,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     form.DestroyForm();
     mForm = nullptr;
+    FrameDiagnostics::Instance().ReportFrameRate();
     return application.ExitCode();
 }

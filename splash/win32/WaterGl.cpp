@@ -5,7 +5,7 @@
 
 #include "Application.h"
 #include "Background.h"
-#include "FrameDump.h"
+#include "FrameDiagnostics.h"
 #include "Main.h"
 #include "OpenGl.h"
 #include "Texture.h"
@@ -75,7 +75,7 @@ void StartWater() {
 }
 
 void RenderLoop() {
-    FrameDump& dump = FrameDump::Instance();
+    FrameDiagnostics& diagnostics = FrameDiagnostics::Instance();
     do {
         const auto startTick = static_cast<std::uint32_t>(GetTickCount());
         UpdateWater();
@@ -89,9 +89,10 @@ void RenderLoop() {
             gl.glEnd();
         }
         gl.glFinish();
-        dump.AfterFrame(mForm->Panel2->Handle());
+        diagnostics.BeforeSwap(mForm->Panel2->Handle());
         SwapBuffers(PanelDC);
         RecordFrameTime(startTick, static_cast<std::uint32_t>(GetTickCount()));
+        diagnostics.FrameDone(FrameTime);
         application.ProcessMessages();
         // A program end requested meanwhile (an exit code) stops drawing as well.
     } while (WaterRunning && !application.Terminated());

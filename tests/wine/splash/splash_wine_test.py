@@ -1,0 +1,394 @@
+#!/usr/bin/python3
+"""Splash.exe end to end under Wine + Xvfb, one scenario per call:
+
+    splash_wine_test.py <scenario> --splash Splash.exe --remote splash_remote.exe --out DIR
+
+Runs inside scripts/wine/session.sh (WINEPREFIX and DISPLAY set). Each scenario works in a
+fresh folder DIR/<scenario>; screenshots and dumped frames are left in DIR for people to look at.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+HELP_TEXT = "\r\n".join([
+    "brevon - SplashScreen",
+    "",
+    "Parameter:",
+    " - log\t\tLegt eine Logdatei beim beenden an (splash.log)",
+    " - nohidden\terstellt den dynamischen Hintergrund sichtbar (Attribute 'hidden' nicht gesetzt)",
+    " - t=[xx]\txx ist die Zeit in Sekunden die bis zum autom. beenden gewartet wird",
+    " - ?\t\truft diesen Dialog auf",
+    " - help\t\truft diesen Dialog auf",
+    "",
+    "Have Fun",
+    "R. Lindqvor",
+])
+TITLE = "brevon SplashScreen"
+FILE_ATTRIBUTE_HIDDEN = 0x2
+# Wine reports every regular file with the archive attribute; Windows would not after
+# SetFileAttributes(HIDDEN), so that one bit is not held against the program.
+FILE_ATTRIBUTE_ARCHIVE = 0x20
+
+# The products that the maker's installers would have registered.
+PRODUCTS = [
+    ("HKCU", "BackupManager", "brevon Backup Manager 2.3"),
+    ("HKLM", "QuarvisService", "Quarvis Service for Antivirus 1.0"),
+]
+
+START_LINES = [r"Programmstart: \S.*"]
+ANIMATED_START = [
+    r"SplashScrenn Background wird erstellt\.\.\.",
+    r"Registry wird gelesen\.\.\.",
+    r"Installierte Anwendung \[1\]: brevon Backup Manager 2\.3",
+    r"Installierte Anwendung \[2\]: Quarvis Service for Antivirus 1\.0",
+    r"OpenGL wird initialisiert\.\.\. \[O\.K\.\]",
+    r"GL_ARB_multitexture-Unterstützung wird überprüpft\.\.\. \[O\.K\.\]",
+    r"SplashScreen Background wird geladen\.\.\.",
+    r"Anwendungsaktionen \(Minimize, Restore\) werden gesetzt\.\.\.",
+    r"Timer werden gestartet\.\.\.",
+    r"Anwendung wird angezeigt \(onShow\)\.\.\.",
+    r"Animation wird gestartet\.\.\.",
+]
+END_LINES = [
+    r"Programmende: \S.*",
+    r"Anwendung wird geschlossen\.\.\. \[\S.*\]",
+]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Session:
+    def __init__(self, options, scenario):
+        self.splash = options.splash
+        self.remote_exe = options.remote
+        self.out = options.out
+        self.work = os.path.join(options.out, scenario)
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(self.work)
+
+    def start(self, *arguments, env=None):
+        environment = dict(os.environ, **(env or {}))
+        return subprocess.Popen(["timeout", "60", "wine", self.splash, *arguments],
+                                cwd=self.work, env=environment,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def remote(self, *arguments, timeout=30):
+        result = subprocess.run(["timeout", str(timeout), "wine", self.remote_exe, *arguments],
+                                cwd=self.work, capture_output=True)
+        return result.returncode, result.stdout.decode("utf-8", "replace").replace("\r", "")
+
+    def window_rect(self, timeout_ms=20000):
+        code, output = self.remote("window", "TmForm", str(timeout_ms))
+        check(code == 0, "the splash window did not appear")
+        return [int(value) for value in output.split()]
+
+    def watch(self, file_name, timeout_ms=20000):
+        """Starts waiting for the window before the splash starts, so that the answer comes
+        within 50 ms of the window appearing even when starting a Wine process is slow."""
+        command = ["timeout", "60", "wine", self.remote_exe, "running", "TmForm", str(timeout_ms),
+                   windows_path(os.path.join(self.work, file_name))]
+        watcher = subprocess.Popen(command, cwd=self.work, stdout=subprocess.PIPE)
+        time.sleep(0.5)  # the watcher is up and polling
+        return watcher
+
+    @staticmethod
+    def watched(watcher):
+        """The window's rectangle and the file's attributes (None: missing) seen by watch."""
+        output = watcher.communicate(timeout=90)[0].decode("utf-8", "replace")
+        check(watcher.returncode == 0, "the splash window did not appear")
+        rect_line, attributes = output.replace("\r", "").strip().split("\n")
+        rect = [int(value) for value in rect_line.split()]
+        return rect, None if attributes == "missing" else int(attributes, 16)
+
+    def screenshot(self, rect, name):
+        x, y, width, height = rect
+        path = os.path.join(self.out, name)
+        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                        "+repage", path], check=True, timeout=60)
+        return path
+
+    def log_lines(self):
+        path = os.path.join(self.work, "splash.log")
+        check(os.path.exists(path), "splash.log was not written")
+        with open(path, "rb") as file:
+            data = file.read()
+        check(data.endswith(b"\r\n"), "splash.log does not end with CR LF")
+        check(b"\n" not in data.replace(b"\r\n", b""), "splash.log has a bare line feed")
+        return data.decode("cp1252").split("\r\n")[:-1]
+
+
+def wait_exit(process, seconds):
+    try:
+        return process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise Failure(f"Splash.exe did not end within {seconds} s")
+
+
+def expect_lines(lines, patterns):
+    """The log holds exactly these lines, in this order."""
+    shown = "\n".join(lines)
+    check(len(lines) == len(patterns),
+          f"expected {len(patterns)} log lines, got {len(lines)}:\n{shown}")
+    for number, (line, pattern) in enumerate(zip(lines, patterns), 1):
+        check(re.fullmatch(pattern, line), f"log line {number} is {line!r}, expected {pattern}")
+
+
+def parse_ppm(data, name):
+    """Width, height and RGB bytes of a binary PPM with a 255 maximum."""
+    parts = data.split(maxsplit=4)
+    check(len(parts) == 5 and parts[0] == b"P6", name + " is no binary PPM")
+    width, height, pixels = int(parts[1]), int(parts[2]), parts[4]
+    check(len(pixels) == width * height * 3, name + " is cut short")
+    return width, height, pixels
+
+
+def read_ppm(path):
+    with open(path, "rb") as file:
+        return parse_ppm(file.read(), path)
+
+
+def screenshot_ppm(path):
+    converted = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True)
+    return parse_ppm(converted.stdout, path)
+
+
+def channel_means(pixels):
+    count = len(pixels) // 3
+    return [sum(pixels[channel::3]) / count for channel in range(3)]
+
+
+def check_picture_drawn(pixels, name):
+    """Not black, and the blue water picture dominates."""
+    red, green, blue = channel_means(pixels)
+    check(blue > 80, f"{name}: mean blue {blue:.0f}, the picture is not drawn")
+    check(blue > red + 40, f"{name}: not the blue background (mean RGB {red:.0f} {green:.0f} {blue:.0f})")
+
+
+def changed_fraction(first, second):
+    check(len(first) == len(second), "frames of different size")
+    changed = sum(1 for index in range(0, len(first), 3) if first[index:index + 3] != second[index:index + 3])
+    return changed / (len(first) // 3)
+
+
+def registry(*arguments):
+    subprocess.run(["timeout", "60", "wine", "reg", *arguments], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def register_products():
+    # /reg:32: the program reads the 32-bit view of HKEY_LOCAL_MACHINE, as the 32-bit installers
+    # write it (for a 64-bit test build as well).
+    for root, key, description in PRODUCTS:
+        registry("add", f"{root}\\Software\\brevon\\{key}", "/v", "SplashDesc", "/d",
+                 description, "/f", "/reg:32")
+
+
+def remove_products():
+    for root in ("HKCU", "HKLM"):
+        subprocess.run(["timeout", "60", "wine", "reg", "delete", f"{root}\\Software\\brevon",
+                        "/f", "/reg:32"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+# --- scenarios -------------------------------------------------------------------------------
+
+def scenario_timed_run(session):
+    """-t=2 -log: animates, hides its background file while running, ends by itself with 0."""
+    register_products()
+    try:
+        dump = os.path.join(session.out, "frames")
+        shutil.rmtree(dump, ignore_errors=True)
+        os.makedirs(dump)
+        watcher = session.watch("brevon.bmp")
+        started = time.monotonic()
+        process = session.start("-t=2", "-log",
+                                env={"QUARVIS_SPLASH_FRAME_DUMP": windows_path(dump)})
+        rect, attributes = session.watched(watcher)
+        shot = session.screenshot(rect, "splash-animated.png")
+        check(rect[2:] == [436, 256], f"window size {rect[2]} x {rect[3]}, expected 436 x 256")
+        check(attributes is not None, "brevon.bmp does not exist while the splash runs")
+        check((attributes & ~FILE_ATTRIBUTE_ARCHIVE) == FILE_ATTRIBUTE_HIDDEN,
+              f"brevon.bmp attributes {attributes:#x}, expected hidden alone")
+        code = wait_exit(process, 40)
+        elapsed = time.monotonic() - started
+    finally:
+        remove_products()
+    check(code == 0, f"exit code {code}, expected 0")
+    check(elapsed >= 2, f"ended after {elapsed:.1f} s, before its close time")
+    check(not os.path.exists(os.path.join(session.work, "brevon.bmp")),
+          "brevon.bmp is left behind")
+    expect_lines(session.log_lines(),
+                 START_LINES + [r"Param \[1\]: -t=2", r"Param \[2\]: -log"] + ANIMATED_START
+                 + END_LINES)
+
+    # The water moves: two frames of the running animation differ, and both show the picture.
+    frame_files = [os.path.join(dump, f"frame{n}.ppm") for n in (1, 2)]
+    for path in frame_files:
+        check(os.path.exists(path), f"no animation frame {os.path.basename(path)} was dumped")
+    frames = [read_ppm(path) for path in frame_files]
+    for number, (_, _, pixels) in enumerate(frames, 1):
+        check_picture_drawn(pixels, f"frame {number}")
+    moved = changed_fraction(frames[0][2], frames[1][2])
+    check(moved > 0.01, f"only {moved:.2%} of the pixels changed between two frames")
+    for number, path in enumerate(frame_files, 1):
+        subprocess.run(["convert", path, os.path.join(session.out, f"splash-frame{number}.png")],
+                       check=True)
+    # Wine under Xvfb does not bring an OpenGL child window's frames onto the X screen (the
+    # screenshot shows the frame around a black panel), so the animated screenshot gets the
+    # dumped frame put in at the picture panel's place, inside the six-pixel frame.
+    subprocess.run(["convert", shot, frame_files[1], "-geometry", "+6+6", "-composite", shot],
+                   check=True)
+
+
+def scenario_still_picture(session):
+    """Without GL_ARB_multitexture: the still picture, a visible background file, no motion."""
+    key = "HKCU\\Software\\Wine\\OpenGL"
+    registry("add", key, "/v", "DisabledExtensions", "/d", "GL_ARB_multitexture", "/f")
+    try:
+        watcher = session.watch("brevon.bmp")
+        process = session.start("-t=4", "-log", "-nohidden")
+        rect, attributes = session.watched(watcher)
+        check(attributes is not None and not attributes & FILE_ATTRIBUTE_HIDDEN,
+              f"brevon.bmp should exist and be visible with -nohidden (attributes {attributes})")
+        time.sleep(0.3)
+        first = session.screenshot(rect, "splash-still.png")
+        time.sleep(0.4)
+        second = session.screenshot(rect, "splash-still-later.png")
+        code = wait_exit(process, 40)
+    finally:
+        subprocess.run(["timeout", "60", "wine", "reg", "delete", key, "/v", "DisabledExtensions",
+                        "/f"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    check(code == 0, f"exit code {code}, expected 0")
+    expect_lines(session.log_lines(),
+                 START_LINES + [r"Param \[1\]: -t=4", r"Param \[2\]: -log", r"Param \[3\]: -nohidden",
+                                r"SplashScrenn Background wird erstellt\.\.\.",
+                                r"Registry wird gelesen\.\.\.",
+                                r"Installierte Anwendung \[0\]: Keine installierten Anwendungen gefunden\.",
+                                r"Installierte Anwendung \[1\]: Keine installierten Anwendungen gefunden\.",
+                                r"OpenGL wird initialisiert\.\.\. \[O\.K\.\]",
+                                r"GL_ARB_multitexture-Unterstützung wird überprüpft\.\.\. \[fehlgeschlagen\]",
+                                r"\"Water\"-Animation wird nicht unterstützt\.\.\.",
+                                r"\"Fester\" SplashScreen Background wird gesetzt\.\.\.",
+                                r"Anwendung wird angezeigt \(onShow\)\.\.\."] + END_LINES)
+    _, _, still = screenshot_ppm(first)
+    _, _, later = screenshot_ppm(second)
+    check_picture_drawn(still, "still picture")
+    check(still == later, "the still picture moved")
+
+
+def scenario_help(session):
+    """-log /?: the help box, exit code 1, no window; the log ends after the two parameters."""
+    process = session.start("-log", "/?")
+    code, output = session.remote("box", TITLE, "20000")
+    check(code == 0, "the help box did not appear")
+    lines = output.rstrip("\n").split("\n")
+    check(lines[0] == "button: OK", f"help box button {lines[0]!r}")
+    shown = "\n".join(lines[1:])
+    check(shown == HELP_TEXT.replace("\r\n", "\n"), f"help text differs:\n{shown}")
+    check(wait_exit(process, 30) == 1, "exit code is not 1 after the help box")
+    expect_lines(session.log_lines(),
+                 START_LINES + [r"Param \[1\]: -log", r"Param \[2\]: /\?", END_LINES[1]])
+    check(not os.path.exists(os.path.join(session.work, "brevon.bmp")), "brevon.bmp was made")
+
+
+def scenario_invalid_close_time(session):
+    """-log -t=abc: the toolkit's error box, then the bare window, which Esc closes with 0."""
+    process = session.start("-log", "-t=abc")
+    code, output = session.remote("box", TITLE, "20000")
+    check(code == 0, "the error box did not appear")
+    check("'abc' ist kein gültiger Integerwert." in output, f"error box says {output!r}")
+    rect = session.window_rect()
+    time.sleep(0.3)
+    session.screenshot(rect, "splash-after-error.png")
+    # No close time was set: the window must still be there after the 2 s it would have had.
+    time.sleep(2.5)
+    check(session.remote("window", "TmForm", "100")[0] == 0, "the window closed on its own")
+    check(session.remote("key", "TmForm", str(0x1B))[0] == 0, "could not send Esc")
+    check(wait_exit(process, 30) == 0, "exit code is not 0 after Esc")
+    expect_lines(session.log_lines(),
+                 START_LINES + [r"Param \[1\]: -log", r"Param \[2\]: -t=abc",
+                                r"Anwendung wird angezeigt \(onShow\)\.\.\."] + END_LINES)
+
+
+def scenario_minimize_restore(session):
+    """Minimising the application stops the animation, restoring starts it again."""
+    watcher = session.watch("brevon.bmp")
+    process = session.start("-t=8", "-log")
+    session.watched(watcher)
+    time.sleep(1.0)
+    check(session.remote("syscommand", "TApplication", "minimize")[0] == 0, "minimise failed")
+    time.sleep(0.5)
+    check(session.remote("window", "TmForm", "100")[0] != 0, "the window is visible while minimised")
+    check(session.remote("syscommand", "TApplication", "restore")[0] == 0, "restore failed")
+    check(session.remote("window", "TmForm", "5000")[0] == 0, "the window did not come back")
+    check(wait_exit(process, 40) == 0, "exit code is not 0")
+    lines = session.log_lines()
+    tail = lines[-5:]
+    expected = [r"Animation wird gestartet\.\.\.",
+                r"Anwendung wird minimiert\.\.\. \[\S.*\]",
+                r"Anwendung wird wieder hergestellt\.\.\. \[\S.*\]"] + END_LINES
+    expect_lines(tail, expected)
+
+
+def scenario_f1_still_picture(session):
+    """F1 lays the still picture over the running water, once per press; without the background
+    file it ends the program at once with exit code 1 and no message."""
+    watcher = session.watch("brevon.bmp")
+    process = session.start("-t=8", "-log", "-nohidden")
+    session.watched(watcher)
+    for _ in range(2):
+        check(session.remote("key", "TmForm", str(0x70))[0] == 0, "could not send F1")
+    time.sleep(0.5)
+    code, output = session.remote("count", "TmForm", "TImage")
+    check(code == 0 and output.strip() == "2", f"{output.strip()} still pictures after F1 twice")
+
+    os.remove(os.path.join(session.work, "brevon.bmp"))
+    check(session.remote("key", "TmForm", str(0x70))[0] == 0, "could not send F1")
+    check(wait_exit(process, 30) == 1, "exit code is not 1 after F1 without the background file")
+    # An orderly end without a close: no "Programmende" line.
+    expect_lines(session.log_lines()[-2:], [r"Animation wird gestartet\.\.\.", END_LINES[1]])
+
+
+SCENARIOS = {
+    "timed-run": scenario_timed_run,
+    "still-picture": scenario_still_picture,
+    "help": scenario_help,
+    "invalid-close-time": scenario_invalid_close_time,
+    "minimize-restore": scenario_minimize_restore,
+    "f1-still-picture": scenario_f1_still_picture,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--splash", required=True)
+    parser.add_argument("--remote", required=True)
+    parser.add_argument("--out", required=True)
+    options = parser.parse_args()
+    if not os.environ.get("WINEPREFIX") or not os.environ.get("DISPLAY"):
+        sys.exit("run the Wine tests inside scripts/wine/session.sh (no WINEPREFIX or DISPLAY)")
+    try:
+        SCENARIOS[options.scenario](Session(options, options.scenario))
+    except Failure as failure:
+        sys.exit(f"FAIL {options.scenario}: {failure}")
+    print(f"ok {options.scenario}")
+
+
+if __name__ == "__main__":
+    main()
