@@ -588,8 +588,19 @@ std::optional<std::string> MainWindow::BrowseForFolder(const std::string& title,
 
 void MainWindow::ShellOpen(const std::string& file, const std::string& parameters,
                            const std::string& workingFolder) {
-    ShellExecuteW(window_, L"open", Wide(file).c_str(), Wide(parameters).c_str(),
-                  Wide(workingFolder).c_str(), SW_SHOWNORMAL);
+    std::wstring wideFile = Wide(file), wideParameters = Wide(parameters),
+                 wideFolder = Wide(workingFolder);
+    SHELLEXECUTEINFOW execute{};
+    execute.cbSize = sizeof execute;
+    // No error box from the shell: a missing or broken splash must not disturb the window.
+    execute.fMask = SEE_MASK_FLAG_NO_UI;
+    execute.hwnd = window_;
+    execute.lpVerb = L"open";
+    execute.lpFile = wideFile.c_str();
+    execute.lpParameters = wideParameters.c_str();
+    execute.lpDirectory = wideFolder.c_str();
+    execute.nShow = SW_SHOWNORMAL;
+    ShellExecuteExW(&execute);
 }
 
 void MainWindow::Close() {

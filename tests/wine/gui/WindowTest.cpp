@@ -1,0 +1,351 @@
+// QuarvisServiceGUI.exe under Wine, driven from this process. run_window_tests.sh sets up the
+// prefix (program folder, installation key, SMTP test server) and passes it in the environment:
+//   QUARVIS_GUI_EXE      the installed program
+//   QUARVIS_INI          the settings file the installation key leads to
+//   QUARVIS_SMTP_PORT    port of the SMTP test server on 127.0.0.1
+//   QUARVIS_MAIL_DIR     where that server stores the mails it accepts
+//   QUARVIS_SERVICE_EXE  QuarvisService.exe, when it was built (the status tests need it)
+//   QUARVIS_SHOT_READY / QUARVIS_SHOT_DONE  handshake files for the screenshot
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "ControlIds.h"
+#include "WindowDriver.h"
+
+namespace {
+
+namespace id = gui_ids;
+using namespace std::chrono_literals;
+
+const wchar_t* const InstallKey = L"SOFTWARE\\brevon\\Quarvis Service for Antivirus";
+
+std::wstring Ini() {
+    return EnvironmentValue(L"QUARVIS_INI");
+}
+
+void Store(const char* section, const char* key, const std::string& value) {
+    WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
+                               Ini().c_str());
+}
+
+std::optional<std::string> Stored(const char* section, const char* key) {
+    wchar_t value[2048];
+    GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"<absent>", value, 2048,
+                             Ini().c_str());
+    if (std::wstring(value) == L"<absent>")
+        return std::nullopt;
+    return Narrow(value);
+}
+
+// Runs a program and waits for it; its exit code.
+DWORD RunProgram(const std::wstring& commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return static_cast<DWORD>(-1);
+    WaitForSingleObject(info.hProcess, 60000);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return code;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(EnvironmentValue(L"QUARVIS_GUI_EXE").empty())
+            << "run through run_window_tests.sh";
+        DeleteFileW(Ini().c_str());
+    }
+
+    // A consistent set of settings, as saving writes them.
+    static void StoreCompleteSettings() {
+        Store("General", "QCheck", "30");
+        Store("General", "QPath", "C:\\Quarantaene");
+        Store("General", "PassEncrypt", "0");
+        Store("SMTP", "From", "quarvis@example.test");
+        Store("SMTP", "To", "admin@example.test");
+        Store("SMTP", "SMTPServer", "127.0.0.1");
+        Store("SMTP", "SMTPPort", "587");
+        Store("SMTP", "TLSIndex", "3");
+        Store("SMTP", "Username", "alice");
+        Store("SMTP", "Password", "geheim");
+        Store("SMTP", "Subject", "Quarantäne");
+        Store("SMTP", "Message", "Zeile 1%nÄnderung in %s");
+        Store("Debug", "Debug", "N");
+    }
+
+    std::unique_ptr<GuiProcess> Open() {
+        auto gui = std::make_unique<GuiProcess>(EnvironmentValue(L"QUARVIS_GUI_EXE"));
+        EXPECT_NE(gui->Window(), nullptr) << "no window; " << gui->Diagnosis();
+        return gui;
+    }
+};
+
+TEST_F(WindowTest, OpensWithTheLayoutAndShowsTheStoredSettings) {
+    StoreCompleteSettings();
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+
+    RECT client;
+    GetClientRect(gui->Window(), &client);
+    EXPECT_EQ(client.right, 440);
+    EXPECT_EQ(client.bottom, 517);
+    LONG style = GetWindowLongW(gui->Window(), GWL_STYLE);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(style & WS_SYSMENU);
+
+    EXPECT_EQ(gui->Text(id::FromEdt), "quarvis@example.test");
+    EXPECT_EQ(gui->Text(id::ToEdt), "admin@example.test");
+    EXPECT_EQ(gui->Text(id::SMTPEdt), "127.0.0.1");
+    EXPECT_EQ(gui->Position(id::TLSCB), 3);
+    EXPECT_EQ(gui->Text(id::PortEdt), "587");
+    EXPECT_EQ(gui->Text(id::UserEdt), "alice");
+    EXPECT_FALSE(gui->Checked(id::PassCB));
+    EXPECT_EQ(gui->Text(id::SubjectEdt), "Quarantäne");
+    EXPECT_EQ(gui->Text(id::MsgEdt), "Zeile 1\r\nÄnderung in %s");
+    EXPECT_EQ(gui->Text(id::PathEdt), "C:\\Quarantaene");
+    EXPECT_EQ(gui->Text(id::TimerSpin), "30");
+    EXPECT_FALSE(gui->Checked(id::DebugCB));
+    EXPECT_EQ(gui->Position(id::ServiceActionCB), 0);
+    EXPECT_FALSE(gui->Shield(id::Button1));
+    EXPECT_FALSE(gui->Shield(id::Button3));
+    EXPECT_EQ(SendMessageW(gui->Item(id::PassEdt), EM_GETPASSWORDCHAR, 0, 0), L'*');
+
+    // The timer shows that no service is installed.
+    EXPECT_TRUE(WaitUntil([&] { return gui->StatusStyle() == 3; }, 5s));
+    EXPECT_EQ(gui->Text(id::ServiceStatusLbl), "N.N.");
+}
+
+TEST_F(WindowTest, ShieldFollowsTheChangeCheckAndKeyFiltersDropWhatDoesNotFit) {
+    StoreCompleteSettings();
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+
+    gui->SetText(id::FromEdt, "other@example.test");
+    EXPECT_TRUE(gui->Shield(id::Button1));
+    gui->SetText(id::FromEdt, "quarvis@example.test");
+    EXPECT_FALSE(gui->Shield(id::Button1));
+
+    gui->SetText(id::PortEdt, "");
+    gui->Type(id::PortEdt, L"5a-8\b7");
+    EXPECT_EQ(gui->Text(id::PortEdt), "57");
+    gui->Type(id::TimerSpin, L"x+");
+    EXPECT_EQ(gui->Text(id::TimerSpin), "+30") << "the caret stands at the start";
+
+    gui->Select(id::TLSCB, 1);
+    EXPECT_EQ(gui->Text(id::PortEdt), "465");
+    EXPECT_TRUE(gui->Shield(id::Button1));
+}
+
+TEST_F(WindowTest, SavingWritesEveryKeyInItsStoredFormAndCloses) {
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+    EXPECT_TRUE(gui->Shield(id::Button1)) << "nothing stored yet";
+
+    gui->SetText(id::FromEdt, "quarvis@example.test");
+    gui->SetText(id::ToEdt, "admin@example.test");
+    gui->SetText(id::SMTPEdt, "mail.example.test");
+    gui->Select(id::TLSCB, 2);
+    gui->SetText(id::UserEdt, "alice");
+    gui->SetText(id::PassEdt, "geheim");
+    gui->SetText(id::SubjectEdt, "Betreff");
+    gui->SetText(id::MsgEdt, "Eins\r\nZwei %s");
+    gui->SetText(id::PathEdt, "C:\\Q");
+    gui->SetText(id::TimerSpin, "5");
+    gui->ClickLater(id::Button1);
+    ASSERT_TRUE(gui->WaitForExit());
+
+    EXPECT_EQ(Stored("General", "QCheck"), "10");
+    EXPECT_EQ(Stored("General", "QPath"), "C:\\Q");
+    EXPECT_EQ(Stored("Debug", "Debug"), "N");
+    EXPECT_EQ(Stored("SMTP", "From"), "quarvis@example.test");
+    EXPECT_EQ(Stored("SMTP", "To"), "admin@example.test");
+    EXPECT_EQ(Stored("SMTP", "SMTPServer"), "mail.example.test");
+    EXPECT_EQ(Stored("SMTP", "SMTPPort"), "465");
+    EXPECT_EQ(Stored("SMTP", "Subject"), "Betreff");
+    EXPECT_EQ(Stored("SMTP", "Message"), "Eins%nZwei %s");
+    EXPECT_EQ(Stored("SMTP", "Username"), "alice");
+    EXPECT_EQ(Stored("General", "PassEncrypt"), "-1");
+    auto password = Stored("SMTP", "Password");
+    ASSERT_TRUE(password.has_value());
+    EXPECT_NE(*password, "geheim") << "the box was checked: not stored as typed";
+    EXPECT_EQ(Stored("SMTP", "TLSIndex"), "2");
+
+    // The next window reads it all back unchanged.
+    auto again = Open();
+    ASSERT_NE(again->Window(), nullptr);
+    EXPECT_EQ(again->Text(id::PassEdt), "geheim");
+    EXPECT_EQ(again->Text(id::MsgEdt), "Eins\r\nZwei %s");
+    EXPECT_FALSE(again->Shield(id::Button1));
+}
+
+TEST_F(WindowTest, DebugBoxWritesAtOnceAndSavingOffersTheRestart) {
+    StoreCompleteSettings();
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+
+    gui->Click(id::DebugCB);
+    EXPECT_EQ(Stored("Debug", "Debug"), "Y");
+    EXPECT_TRUE(gui->Shield(id::Button1));
+    EXPECT_TRUE(gui->Shield(id::Button3));
+    EXPECT_EQ(gui->Position(id::ServiceActionCB), 2);
+    gui->Click(id::DebugCB);
+    EXPECT_EQ(Stored("Debug", "Debug"), "N");
+    EXPECT_FALSE(gui->Shield(id::Button1));
+    EXPECT_FALSE(gui->Shield(id::Button3));
+    EXPECT_EQ(gui->Position(id::ServiceActionCB), 0);
+
+    gui->Click(id::DebugCB);
+    gui->ClickLater(id::Button1);
+    auto question = gui->WaitForBox("Bestätigen");
+    ASSERT_TRUE(question.has_value());
+    EXPECT_EQ(question->text,
+              "Einige Änderungen werden erst nach Neustart übernommen.\n\n"
+              "Soll der Dienst jetzt neu gestartet werden?");
+    EXPECT_EQ(question->ButtonText(IDYES), "&Ja");
+    EXPECT_EQ(question->ButtonText(IDNO), "&Nein");
+    question->Press(IDNO);
+    EXPECT_TRUE(gui->WaitForExit());
+    EXPECT_EQ(Stored("Debug", "Debug"), "Y");
+}
+
+TEST_F(WindowTest, TestMailShowsTheServersReplyAndTheMailArrives) {
+    StoreCompleteSettings();
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+    gui->Select(id::TLSCB, 0);
+    gui->SetText(id::PortEdt, Narrow(EnvironmentValue(L"QUARVIS_SMTP_PORT")));
+    gui->SetText(id::UserEdt, "");
+    gui->SetText(id::PathEdt, "C:\\Q");
+
+    gui->ClickLater(id::Button4);
+    auto result = gui->WaitForBox("Informationen");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_NE(result->text.find("\n(Code: 250)"), std::string::npos) << result->text;
+    EXPECT_EQ(result->text.rfind("Ok: queued as ", 0), 0u) << result->text;
+    result->Press(IDOK);
+
+    std::wstring mail = EnvironmentValue(L"QUARVIS_MAIL_DIR") + L"\\0001.body.txt";
+    ASSERT_TRUE(
+        WaitUntil([&] { return GetFileAttributesW(mail.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    std::ifstream body{std::filesystem::path(mail)};
+    std::string first;
+    std::getline(body, first);
+    EXPECT_EQ(first, "Zeile 1");
+    std::getline(body, first);
+    EXPECT_EQ(first, "Änderung in C:\\Q");
+    EXPECT_TRUE(gui->Running());
+}
+
+TEST_F(WindowTest, EmptyPortGivesTheErrorBoxAndTheWindowStays) {
+    StoreCompleteSettings();
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+    gui->SetText(id::PortEdt, "");
+
+    gui->ClickLater(id::Button4);
+    auto error = gui->WaitForBox("QuarvisService GUI");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->text, "'' ist kein gültiger Integerwert.");
+    error->Press(IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(error->window); }));
+    EXPECT_TRUE(gui->Running());
+    EXPECT_EQ(gui->Text(id::FromEdt), "quarvis@example.test");
+}
+
+TEST_F(WindowTest, StatusLabelFollowsTheServiceStartedAndStoppedFromTheWindow) {
+    std::wstring service = EnvironmentValue(L"QUARVIS_SERVICE_EXE");
+    if (service.empty())
+        GTEST_SKIP() << "QuarvisService.exe was not built";
+    StoreCompleteSettings();
+    ASSERT_EQ(RunProgram(L"\"" + service + L"\" /INSTALL /SILENT"), 0u);
+    {
+        auto gui = Open();
+        ASSERT_NE(gui->Window(), nullptr);
+        EXPECT_TRUE(
+            WaitUntil([&] { return gui->Text(id::ServiceStatusLbl) == "Dienst gestoppt"; }));
+        EXPECT_EQ(gui->StatusStyle(), 3);
+
+        gui->Select(id::ServiceActionCB, 0);
+        gui->Click(id::Button3);
+        EXPECT_TRUE(
+            WaitUntil([&] { return gui->Text(id::ServiceStatusLbl) == "Dienst gestartet"; }));
+        EXPECT_EQ(gui->StatusStyle(), 2);
+
+        gui->Select(id::ServiceActionCB, 1);
+        gui->Click(id::Button3);
+        EXPECT_TRUE(
+            WaitUntil([&] { return gui->Text(id::ServiceStatusLbl) == "Dienst gestoppt"; }));
+        EXPECT_EQ(gui->StatusStyle(), 3);
+    }
+    EXPECT_EQ(RunProgram(L"\"" + service + L"\" /UNINSTALL /SILENT"), 0u);
+}
+
+TEST_F(WindowTest, MissingInstallationShowsTheContactMessageAndEnds) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, InstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &key),
+              ERROR_SUCCESS);
+    wchar_t values[3][MAX_PATH] = {};
+    const wchar_t* names[3] = {L"InstallDir", L"LogDir", L"Database"};
+    for (int i = 0; i < 3; ++i) {
+        DWORD size = sizeof values[i];
+        RegQueryValueExW(key, names[i], nullptr, nullptr, reinterpret_cast<BYTE*>(values[i]),
+                         &size);
+    }
+    RegCloseKey(key);
+    ASSERT_EQ(RegDeleteKeyExW(HKEY_LOCAL_MACHINE, InstallKey, KEY_WOW64_32KEY, 0), ERROR_SUCCESS);
+
+    auto gui = std::make_unique<GuiProcess>(EnvironmentValue(L"QUARVIS_GUI_EXE"));
+    auto message = gui->WaitForBox("Fehler");
+    bool mainWindowShown = gui->Window() && IsWindowVisible(gui->Window());
+    if (message)
+        message->Press(IDOK);
+    bool ended = gui->WaitForExit();
+
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, InstallKey, 0, nullptr, 0,
+                              KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (int i = 0; i < 3; ++i)
+        RegSetValueExW(key, names[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(values[i]),
+                       static_cast<DWORD>((lstrlenW(values[i]) + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->text.rfind("QuarvisService wurde nicht richtig installiert. Bitte "
+                                  "installieren Sie das Programm neu oder wenden Sie sich an:\n\n",
+                                  0),
+              0u)
+        << message->text;
+    EXPECT_NE(message->text.find(" | "), std::string::npos);
+    EXPECT_FALSE(mainWindowShown);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(Stored("Debug", "Debug").has_value()) << "no settings file touched";
+}
+
+// Not a check: leaves the filled window on the screen while the script takes its screenshot.
+TEST_F(WindowTest, ScreenshotOfTheFilledWindow) {
+    std::wstring ready = EnvironmentValue(L"QUARVIS_SHOT_READY");
+    std::wstring done = EnvironmentValue(L"QUARVIS_SHOT_DONE");
+    if (ready.empty())
+        GTEST_SKIP() << "no screenshot asked for";
+    StoreCompleteSettings();
+    Store("General", "PassEncrypt", "-1");
+    Store("SMTP", "Password", "");
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+    gui->SetText(id::PassEdt, "geheim");
+    WaitUntil([&] { return gui->StatusStyle() == 3; }, 5s);
+    std::ofstream(std::filesystem::path(ready)) << "ready\n";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60s));
+}
+
+}  // namespace
