@@ -7,6 +7,10 @@
 
 #include "win32_support.h"
 
+// <windows.h> maps WriteProfileString to WriteProfileStringW (the win.ini function), which
+// would rename our definition below.
+#undef WriteProfileString
+
 namespace platform {
 
 std::string ReadProfileString(const std::string& fileName, const std::string& section,

@@ -50,6 +50,9 @@ if [ "$arch" = win64 ]; then
   chmod +x "$session_dir/bin/wine"
   export PATH="$session_dir/bin:$PATH"
   export WINELOADER=/usr/lib/wine/wine64
+else
+  # With wine64 also installed, a new prefix would become a 64-bit one.
+  export WINEARCH=win32
 fi
 export QUARVIS_WINE_ARCH="$arch"
 
