@@ -358,7 +358,13 @@ DWORD WINAPI DispatcherThread(void* parameter) {
 void RunMessageLoopUntil(HANDLE thread) {
     for (;;) {
         const DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) {
+            return;
+        }
         if (woken != WAIT_OBJECT_0 + 1) {
+            // The service object lives on this thread's stack: never leave before the
+            // dispatcher is done with it.
+            WaitForSingleObject(thread, INFINITE);
             return;
         }
         MSG message;
