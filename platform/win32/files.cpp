@@ -90,6 +90,20 @@ bool IsDirectoryLink(DWORD attributes, DWORD reparseTag) {
            (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
+// The absolute path with "." and ".." resolved and '/' turned to '\\', as the file functions
+// would do it themselves for a short path; unchanged when that fails.
+std::wstring FullPathName(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return path;
+    full.resize(length);
+    return full;
+}
+
 std::string TemporaryNameFor(const std::string& path) {
     static LONG counter = 0;
     return path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -104,17 +118,10 @@ std::wstring ExtendedPath(const std::string& path) {
     std::wstring wide = Wide(path);
     if (!IsAbsolute(path) || wide.rfind(L"\\\\?\\", 0) == 0)
         return wide;
-    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return wide;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed)
-        return wide;
-    full.resize(length);
-    if (full.rfind(L"\\\\", 0) == 0)
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+    wide = FullPathName(wide);
+    if (wide.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + wide.substr(2);
+    return L"\\\\?\\" + wide;
 }
 
 [[noreturn]] void ThrowSystemError(const std::string& what, DWORD code) {
@@ -155,7 +162,8 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool CreateDirectories(const std::string& path) {
-    std::string folder = path;
+    // Resolved first: walking up "a\\b\\..\\c" by its text would create b on the way.
+    std::string folder = IsAbsolute(path) ? win32::Narrow(FullPathName(win32::Wide(path))) : path;
     while (folder.size() > 1 && IsSeparator(folder.back()) &&
            !(folder.size() == 3 && folder[1] == ':')) {
         folder.pop_back();
