@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Background.h"
+#include "GdiHandles.h"
 #include "Main.h"
 #include "WinText.h"
 #include "platform/files.h"
@@ -92,15 +93,13 @@ std::unique_ptr<DrawingSurface> LoadResourcePicture(const std::string& resourceN
     if (resource == nullptr) {
         ThrowLastError();
     }
+    const GdiObject owned(resource);
     BITMAP info{};
     GetObjectW(resource, sizeof(info), &info);
     auto surface = std::make_unique<DrawingSurface>(info.bmWidth, info.bmHeight);
-    HDC source = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(source, resource);
-    BitBlt(surface->Dc(), 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
-    SelectObject(source, previous);
-    DeleteDC(source);
-    DeleteObject(resource);
+    MemoryDc source;
+    Selection selected(source.Get(), owned.Get());
+    BitBlt(surface->Dc(), 0, 0, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
     return surface;
 }
 
@@ -117,9 +116,8 @@ std::vector<std::string> InstalledFontFamilies() {
     std::set<std::wstring> names;
     LOGFONTW filter{};
     filter.lfCharSet = DEFAULT_CHARSET;
-    HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(screen, &filter, &CollectFamily, reinterpret_cast<LPARAM>(&names), 0);
-    ReleaseDC(nullptr, screen);
+    EnumFontFamiliesExW(ScreenDc().Get(), &filter, &CollectFamily, reinterpret_cast<LPARAM>(&names),
+                        0);
     std::vector<std::string> families{"Default"};
     for (const std::wstring& name : names) {
         families.push_back(Narrow(name));
@@ -128,33 +126,20 @@ std::vector<std::string> InstalledFontFamilies() {
 }
 
 // A font of the chosen family at a size in points of the screen's resolution.
-class TextFont {
-  public:
-    explicit TextFont(const FontChoice& choice) {
-        HDC screen = GetDC(nullptr);
-        const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-        const std::wstring name = Wide(choice.Name).substr(0, LF_FACESIZE - 1);
-        handle_ = CreateFontW(-MulDiv(choice.SizePoints, pixelsPerInch, 72), 0, 0, 0,
-                              choice.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                              ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, name.c_str());
-    }
-    TextFont(const TextFont&) = delete;
-    TextFont& operator=(const TextFont&) = delete;
-    ~TextFont() { DeleteObject(handle_); }
-    HFONT Handle() const { return handle_; }
-
-  private:
-    HFONT handle_;
-};
+HFONT CreateTextFont(const FontChoice& choice) {
+    const int pixelsPerInch = GetDeviceCaps(ScreenDc().Get(), LOGPIXELSY);
+    const std::wstring name = Wide(choice.Name).substr(0, LF_FACESIZE - 1);
+    return CreateFontW(-MulDiv(choice.SizePoints, pixelsPerInch, 72), 0, 0, 0,
+                       choice.Bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, name.c_str());
+}
 
 void DrawBackgroundText(HDC dc, const BackgroundText& text) {
-    TextFont font(text.Font);
-    HGDIOBJ previous = SelectObject(dc, font.Handle());
+    const GdiObject font(CreateTextFont(text.Font));
+    Selection selected(dc, font.Get());
     const std::wstring wide = Wide(text.Text);
     TextOutW(dc, text.X, text.Y, wide.c_str(), static_cast<int>(wide.size()));
-    SelectObject(dc, previous);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Border.h"
 
 #include "Application.h"
+#include "GdiHandles.h"
 
 namespace splash {
 
@@ -111,9 +112,8 @@ void TBorder::Paint() {
     HDC dc = BeginPaint(Handle(), &paint);
     RECT client{};
     GetClientRect(Handle(), &client);
-    HBRUSH background = CreateSolidBrush(ToColorRef(model_.Color));
-    FillRect(dc, &client, background);
-    DeleteObject(background);
+    const GdiObject background(CreateSolidBrush(ToColorRef(model_.Color)));
+    FillRect(dc, &client, static_cast<HBRUSH>(background.Get()));
     {
         GdiBorderCanvas canvas(dc);
         PaintBorder(model_.Look(client.right, client.bottom), canvas);

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "GdiHandles.h"
 #include "WinText.h"
 #include "platform/files.h"
 
@@ -30,9 +31,8 @@ LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(Handle(), &paint);
             if (!drawnByOpenGl_) {
-                HBRUSH brush = CreateSolidBrush(ToColorRef(color_));
-                FillRect(dc, &paint.rcPaint, brush);
-                DeleteObject(brush);
+                const GdiObject brush(CreateSolidBrush(ToColorRef(color_)));
+                FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(brush.Get()));
             }
             EndPaint(Handle(), &paint);
             return 0;
@@ -84,10 +84,6 @@ TImage::TImage(HWND parent, HBITMAP picture) : picture_(picture) {
                  parent);
 }
 
-TImage::~TImage() {
-    DeleteObject(picture_);
-}
-
 void TImage::HandleDestroyed() {
     delete this;
 }
@@ -98,15 +94,15 @@ void TImage::Paint() {
     RECT client{};
     GetClientRect(Handle(), &client);
     BITMAP info{};
-    GetObjectW(picture_, sizeof(info), &info);
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(source, picture_);
-    SetStretchBltMode(dc, HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, info.bmWidth, info.bmHeight,
-               SRCCOPY);
-    SelectObject(source, previous);
-    DeleteDC(source);
+    GetObjectW(picture_.Get(), sizeof(info), &info);
+    {
+        MemoryDc source;
+        Selection selected(source.Get(), picture_.Get());
+        SetStretchBltMode(dc, HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        StretchBlt(dc, 0, 0, client.right, client.bottom, source.Get(), 0, 0, info.bmWidth,
+                   info.bmHeight, SRCCOPY);
+    }
     EndPaint(Handle(), &paint);
 }
 

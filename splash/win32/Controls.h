@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BorderPaint.h"
+#include "GdiHandles.h"
 #include "WindowObject.h"
 
 namespace splash {
@@ -46,9 +47,9 @@ class TImage : public WindowObject {
 
   private:
     TImage(HWND parent, HBITMAP picture);
-    ~TImage() override;
+    ~TImage() override = default;
     void Paint();
-    HBITMAP picture_;
+    GdiObject picture_;
 };
 
 }  // namespace splash

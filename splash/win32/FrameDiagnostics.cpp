@@ -12,7 +12,7 @@ namespace splash {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 2> DumpAfterMilliseconds{150, 450};
+constexpr std::array<std::uint32_t, 2> DumpAfterMilliseconds{600, 1200};
 
 }  // namespace
 

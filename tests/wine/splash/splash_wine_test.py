@@ -208,7 +208,8 @@ def remove_products():
 # --- scenarios -------------------------------------------------------------------------------
 
 def scenario_timed_run(session):
-    """-t=2 -log: animates, hides its background file while running, ends by itself with 0."""
+    """-t=3 -log: animates, hides its background file while running, ends by itself with 0.
+    (Three seconds leave room for the two dumped frames even when a fresh prefix starts slowly.)"""
     register_products()
     try:
         dump = os.path.join(session.out, "frames")
@@ -216,7 +217,7 @@ def scenario_timed_run(session):
         os.makedirs(dump)
         watcher = session.watch("brevon.bmp")
         started = time.monotonic()
-        process = session.start("-t=2", "-log",
+        process = session.start("-t=3", "-log",
                                 env={"QUARVIS_SPLASH_FRAME_DUMP": windows_path(dump)})
         rect, attributes = session.watched(watcher)
         shot = session.screenshot(rect, "splash-animated.png")
@@ -229,11 +230,11 @@ def scenario_timed_run(session):
     finally:
         remove_products()
     check(code == 0, f"exit code {code}, expected 0")
-    check(elapsed >= 2, f"ended after {elapsed:.1f} s, before its close time")
+    check(elapsed >= 3, f"ended after {elapsed:.1f} s, before its close time")
     check(not os.path.exists(os.path.join(session.work, "brevon.bmp")),
           "brevon.bmp is left behind")
     expect_lines(session.log_lines(),
-                 START_LINES + [r"Param \[1\]: -t=2", r"Param \[2\]: -log"] + ANIMATED_START
+                 START_LINES + [r"Param \[1\]: -t=3", r"Param \[2\]: -log"] + ANIMATED_START
                  + END_LINES)
 
     # The water moves: two frames of the running animation differ, and both show the picture.
@@ -243,8 +244,12 @@ def scenario_timed_run(session):
     frames = [read_ppm(path) for path in frame_files]
     for number, (_, _, pixels) in enumerate(frames, 1):
         check_picture_drawn(pixels, f"frame {number}")
+    # Water at rest shows the picture unchanged, so frames without moving ripples are equal.
+    # The ripples advance by the measured rendering time only; under Wine most of a frame's time
+    # goes to the message pumping, so the rings grow slowly and a fresh drop changes a few
+    # hundred pixels at first: 0.2 % (about 200 pixels) separates that from no motion at all.
     moved = changed_fraction(frames[0][2], frames[1][2])
-    check(moved > 0.01, f"only {moved:.2%} of the pixels changed between two frames")
+    check(moved > 0.002, f"only {moved:.2%} of the pixels changed between two frames")
     for number, path in enumerate(frame_files, 1):
         subprocess.run(["convert", path, os.path.join(session.out, f"splash-frame{number}.png")],
                        check=True)
