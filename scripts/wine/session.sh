@@ -35,6 +35,11 @@ cleanup() {
     done
   fi
   rm -rf "$session_dir"
+  # Server folders of sessions that were killed before their clean-up: a server that has been
+  # gone for a while leaves its lock file but no socket. Young ones may be starting right now.
+  find /tmp -maxdepth 2 -path '/tmp/wine-*/server-*' -type d -mmin +10 \
+    ! -exec test -e '{}/socket' ';' -exec rm -rf '{}' ';' -prune 2>/dev/null || true
+  find /tmp -maxdepth 1 -name 'wine-*' -type d -empty -mmin +10 -delete 2>/dev/null || true
   exit "$status"
 }
 trap cleanup EXIT
