@@ -10,8 +10,10 @@ build-native: setup
 	cmake --preset native
 	cmake --build --preset native
 
+# The 32-bit product build. Its tests are built only where Wine can run them (see test-wine).
 build-win32: setup
-	cmake --preset win32
+	if [ "$$(bash scripts/wine/preset.sh)" = win32 ]; then cmake --preset win32; \
+	  else cmake --preset win32 -DQUARVIS_TESTS=OFF; fi
 	cmake --build --preset win32
 
 demo: setup
