@@ -18,7 +18,7 @@ inline void Put32(std::string& out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t width = 0;
     std::int32_t height = 0;  // negative: top-down
     std::uint16_t bitsPerPixel = 24;
@@ -29,43 +29,43 @@ struct BmpSpec {
     std::string data;                    // pixel data exactly as stored
 };
 
-inline std::string Bmp(const BmpSpec& spec) {
+inline std::string Bmp(const BmpLayout& layout) {
     std::string info;
-    Put32(info, spec.infoSize);
-    if (spec.infoSize == 12) {
-        Put16(info, static_cast<std::uint32_t>(spec.width));
-        Put16(info, static_cast<std::uint32_t>(spec.height));
+    Put32(info, layout.infoSize);
+    if (layout.infoSize == 12) {
+        Put16(info, static_cast<std::uint32_t>(layout.width));
+        Put16(info, static_cast<std::uint32_t>(layout.height));
         Put16(info, 1);
-        Put16(info, spec.bitsPerPixel);
+        Put16(info, layout.bitsPerPixel);
     } else {
-        Put32(info, static_cast<std::uint32_t>(spec.width));
-        Put32(info, static_cast<std::uint32_t>(spec.height));
+        Put32(info, static_cast<std::uint32_t>(layout.width));
+        Put32(info, static_cast<std::uint32_t>(layout.height));
         Put16(info, 1);
-        Put16(info, spec.bitsPerPixel);
-        Put32(info, spec.compression);
-        Put32(info, static_cast<std::uint32_t>(spec.data.size()));
+        Put16(info, layout.bitsPerPixel);
+        Put32(info, layout.compression);
+        Put32(info, static_cast<std::uint32_t>(layout.data.size()));
         Put32(info, 2834);
         Put32(info, 2834);
-        Put32(info, static_cast<std::uint32_t>(spec.palette.size()));
+        Put32(info, static_cast<std::uint32_t>(layout.palette.size()));
         Put32(info, 0);
-        info.resize(spec.infoSize, '\0');
+        info.resize(layout.infoSize, '\0');
     }
-    for (const std::uint32_t mask : spec.masks) {
+    for (const std::uint32_t mask : layout.masks) {
         Put32(info, mask);
     }
-    for (const std::uint32_t colour : spec.palette) {
+    for (const std::uint32_t colour : layout.palette) {
         info += static_cast<char>(colour & 0xFF);
         info += static_cast<char>((colour >> 8) & 0xFF);
         info += static_cast<char>((colour >> 16) & 0xFF);
-        if (spec.infoSize != 12) {
+        if (layout.infoSize != 12) {
             info += '\0';
         }
     }
     std::string file = "BM";
-    Put32(file, static_cast<std::uint32_t>(14 + info.size() + spec.data.size()));
+    Put32(file, static_cast<std::uint32_t>(14 + info.size() + layout.data.size()));
     Put32(file, 0);
     Put32(file, static_cast<std::uint32_t>(14 + info.size()));
-    return file + info + spec.data;
+    return file + info + layout.data;
 }
 
 inline std::string Tga(std::uint8_t imageType, std::uint8_t colourMapType, std::uint16_t width,

@@ -9,7 +9,7 @@
 namespace {
 
 using picture_files::Bmp;
-using picture_files::BmpSpec;
+using picture_files::BmpLayout;
 using picture_files::Tga;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -36,7 +36,7 @@ TEST(DecodeBmpTest, EveryDepthAndCompressionGivesTheSamePicture) {
     const std::string bgr24TopDown = bgr24.substr(8) + bgr24.substr(0, 8);
     const struct {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
     } cases[] = {
         {"24 bit", {2, 2, 24, 0, 40, {}, {}, bgr24}},
         {"24 bit top-down", {2, -2, 24, 0, 40, {}, {}, bgr24TopDown}},
@@ -103,7 +103,7 @@ TEST(DecodeBmpTest, EveryDepthAndCompressionGivesTheSamePicture) {
                       10)}},
     };
     for (const auto& c : cases) {
-        const RgbaPicture picture = DecodeBmp(Bmp(c.spec));
+        const RgbaPicture picture = DecodeBmp(Bmp(c.layout));
         EXPECT_EQ(picture.Width, 2) << c.name;
         EXPECT_EQ(picture.Height, 2) << c.name;
         EXPECT_EQ(picture.Pixels, ReferenceRgba) << c.name;
