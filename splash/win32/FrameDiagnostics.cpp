@@ -12,7 +12,9 @@ namespace splash {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 2> DumpAfterMilliseconds{600, 1200};
+// Far apart: under Wine most of a frame's time goes to the message pumping, which the ripples'
+// clock does not count, so the water needs a few seconds of animation to move visibly.
+constexpr std::array<std::uint32_t, 2> DumpAfterMilliseconds{500, 3000};
 
 }  // namespace
 

@@ -270,8 +270,10 @@ TEST_F(WindowTest, StatusLabelFollowsTheServiceStartedAndStoppedFromTheWindow) {
     {
         auto gui = Open();
         ASSERT_NE(gui->Window(), nullptr);
-        EXPECT_TRUE(
-            WaitUntil([&] { return gui->Text(id::ServiceStatusLbl) == "Dienst gestoppt"; }));
+        // The filling shows the state in the plain font; the timer's first tick colours it.
+        EXPECT_TRUE(WaitUntil([&] {
+            return gui->Text(id::ServiceStatusLbl) == "Dienst gestoppt" && gui->StatusStyle() == 3;
+        }));
         EXPECT_EQ(gui->StatusStyle(), 3);
 
         gui->Select(id::ServiceActionCB, 0);

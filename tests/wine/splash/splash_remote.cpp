@@ -178,7 +178,11 @@ int wmain(int argc, wchar_t** argv) {
             return Window(args.at(1), number(2));
         }
         if (command == L"running") {
-            // One process for both, so the answers come while the window is surely up.
+            // One process for both, so the answers come while the window is surely up. "ready"
+            // tells the driver that this process is up before it starts the splash: a fresh
+            // prefix can take seconds to start a Wine process.
+            std::printf("ready\n");
+            std::fflush(stdout);
             const int found = Window(args.at(1), number(2));
             return found != 0 ? found : Attributes(args.at(3));
         }

@@ -103,7 +103,8 @@ class Session:
         command = ["timeout", "60", "wine", self.remote_exe, "running", "TmForm", str(timeout_ms),
                    windows_path(os.path.join(self.work, file_name))]
         watcher = subprocess.Popen(command, cwd=self.work, stdout=subprocess.PIPE)
-        time.sleep(0.5)  # the watcher is up and polling
+        ready = watcher.stdout.readline().decode("utf-8", "replace").strip()
+        check(ready == "ready", "the window watcher did not start")
         return watcher
 
     @staticmethod
@@ -208,8 +209,9 @@ def remove_products():
 # --- scenarios -------------------------------------------------------------------------------
 
 def scenario_timed_run(session):
-    """-t=3 -log: animates, hides its background file while running, ends by itself with 0.
-    (Three seconds leave room for the two dumped frames even when a fresh prefix starts slowly.)"""
+    """-t=5 -log: animates, hides its background file while running, ends by itself with 0.
+    (Five seconds leave room for the two dumped frames, 2.5 s of animation apart, even when a
+    fresh prefix starts slowly.)"""
     register_products()
     try:
         dump = os.path.join(session.out, "frames")
@@ -217,7 +219,7 @@ def scenario_timed_run(session):
         os.makedirs(dump)
         watcher = session.watch("brevon.bmp")
         started = time.monotonic()
-        process = session.start("-t=3", "-log",
+        process = session.start("-t=5", "-log",
                                 env={"QUARVIS_SPLASH_FRAME_DUMP": windows_path(dump)})
         rect, attributes = session.watched(watcher)
         shot = session.screenshot(rect, "splash-animated.png")
@@ -230,11 +232,11 @@ def scenario_timed_run(session):
     finally:
         remove_products()
     check(code == 0, f"exit code {code}, expected 0")
-    check(elapsed >= 3, f"ended after {elapsed:.1f} s, before its close time")
+    check(elapsed >= 5, f"ended after {elapsed:.1f} s, before its close time")
     check(not os.path.exists(os.path.join(session.work, "brevon.bmp")),
           "brevon.bmp is left behind")
     expect_lines(session.log_lines(),
-                 START_LINES + [r"Param \[1\]: -t=3", r"Param \[2\]: -log"] + ANIMATED_START
+                 START_LINES + [r"Param \[1\]: -t=5", r"Param \[2\]: -log"] + ANIMATED_START
                  + END_LINES)
 
     # The water moves: two frames of the running animation differ, and both show the picture.
