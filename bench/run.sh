@@ -3,7 +3,7 @@
 #  1. one check over generated trees beside `find TREE -type f | LC_ALL=de_DE.UTF-8 sort -f`
 #     (the same listing in the same order by standard tools), with the ratio and peak memory;
 #  2. the CPU time of the idle loop over a minute;
-#  3. the micro-benchmarks (sorting, snapshot encoding).
+#  3. the micro-benchmarks (sorting, snapshot encoding, the splash's water update per frame).
 # Usage: bench/run.sh [--sizes "1000 100000 1000000"] [--idle-seconds 60]
 # QUARVIS_BENCH_BUILD=dir uses that (configured) build folder instead of build/native-release.
 set -euo pipefail
@@ -24,7 +24,7 @@ cd "$repo"
 if [ -z "${QUARVIS_BENCH_BUILD:-}" ] && [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset native-release >/dev/null
 fi
-cmake --build "$build" --target quarvis_check_once quarvis_snapshot_bench QuarvisService -j2 \
+cmake --build "$build" --target quarvis_check_once quarvis_snapshot_bench quarvis_water_bench QuarvisService -j2 \
     >/dev/null
 
 if ! locale -a | grep -qix 'de_DE.utf-\?8'; then
@@ -107,3 +107,7 @@ service_pid=""
 echo
 echo "Micro-benchmarks"
 "$build/bench/quarvis_snapshot_bench"
+
+echo
+echo "Splash water simulation, per frame (frames per second of the running splash: bench/splash_fps.sh)"
+"$build/bench/quarvis_water_bench"
