@@ -151,6 +151,14 @@ scenario_host() {
     expect_eq "start" 1 "$(svcctl action $probe START)"
     expect_true "loop ticks" wait_for_line "$folder/probe-trace.txt" '^tick 3' 20
 
+    # Every report carries the accepted controls (stop 1, pause and continue 2, shutdown 4), the
+    # wait hint and exit code 0. Interrogate and a user-defined code are taken and change nothing.
+    expect_eq "status while running" "4 7 5000 0" "$(svcctl status $probe)"
+    expect_true "interrogate accepted" svcctl control $probe interrogate
+    expect_true "user-defined control accepted" svcctl control $probe 200
+    sleep 1
+    expect_eq "status after interrogate and user control" "4 7 5000 0" "$(svcctl status $probe)"
+
     # Pause: the service thread stays inside ProcessRequests, so no tick while paused.
     expect_true "pause accepted" svcctl control $probe pause
     expect_true "state paused" svcctl wait $probe 7 10
@@ -159,6 +167,7 @@ scenario_host() {
     sleep 3
     expect_eq "no tick while paused" "$ticks_paused" "$(count_lines "$folder/probe-trace.txt" '^tick ')"
     expect_eq "paused service answers the state" 7 "$(svcctl state $probe)"
+    expect_eq "status while paused" "7 7 5000 0" "$(svcctl status $probe)"
 
     # Continue: ticks go on from where they stopped.
     expect_true "continue accepted" svcctl control $probe continue
@@ -182,6 +191,8 @@ scenario_host() {
     svcctl action $probe START >/dev/null
     expect_true "failed loop stops the service" svcctl wait $probe 1 20
     expect_match "failed loop did not end normally" '^tick 1$' "$(probe_trace | tail -n 1)"
+    # The manager sees an ordinary stop: exit code 0 after the error.
+    expect_match "exit code after a failed loop" '^1 [0-9]+ 5000 0$' "$(svcctl status $probe)"
     rm "$folder/probe-fail-execute"
 
     # Started by hand without a switch: no window, one error event, exit. Wine keeps no event

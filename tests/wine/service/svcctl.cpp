@@ -3,7 +3,9 @@
 // and answering a message box).
 //   svcctl state NAME                      prints GetServiceState
 //   svcctl action NAME ACTION [debug]      prints ServiceAction (1/0); "debug" logs its line
-//   svcctl control NAME pause|continue     sends the control; exit 1 when refused
+//   svcctl control NAME CONTROL            sends pause, continue, interrogate or a number (a
+//                                          user-defined code); exit 1 when refused
+//   svcctl status NAME                     prints "state controls-accepted wait-hint exit-code"
 //   svcctl wait NAME STATE SECONDS         exit 0 once the state is reached, else prints it, 1
 //   svcctl closebox CAPTION SECONDS        prints the text of that message box and presses OK
 #include <windows.h>
@@ -33,17 +35,48 @@ struct ServiceHandleCloser {
 };
 using ScmHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
 
+// Control code of a name the test passes; anything else is taken as a number.
+DWORD ControlCode(const std::string& what) {
+    if (what == "pause") {
+        return SERVICE_CONTROL_PAUSE;
+    }
+    if (what == "continue") {
+        return SERVICE_CONTROL_CONTINUE;
+    }
+    if (what == "interrogate") {
+        return SERVICE_CONTROL_INTERROGATE;
+    }
+    return static_cast<DWORD>(std::strtoul(what.c_str(), nullptr, 10));
+}
+
 int Control(const std::string& name, const std::string& what) {
     const ScmHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     const ScmHandle service(manager ? OpenServiceW(manager.get(), Wide(name).c_str(),
-                                                   SERVICE_PAUSE_CONTINUE | SERVICE_QUERY_STATUS)
+                                                   SERVICE_PAUSE_CONTINUE | SERVICE_INTERROGATE |
+                                                       SERVICE_USER_DEFINED_CONTROL |
+                                                       SERVICE_QUERY_STATUS)
                                     : nullptr);
     SERVICE_STATUS status{};
-    const DWORD code = what == "pause" ? SERVICE_CONTROL_PAUSE : SERVICE_CONTROL_CONTINUE;
-    if (!service || !ControlService(service.get(), code, &status)) {
+    if (!service || !ControlService(service.get(), ControlCode(what), &status)) {
         std::printf("refused %lu\n", GetLastError());
         return 1;
     }
+    return 0;
+}
+
+// The whole status record as the host last reported it, beyond the state that
+// GetServiceState answers.
+int Status(const std::string& name) {
+    const ScmHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const ScmHandle service(
+        manager ? OpenServiceW(manager.get(), Wide(name).c_str(), SERVICE_QUERY_STATUS) : nullptr);
+    SERVICE_STATUS status{};
+    if (!service || !QueryServiceStatus(service.get(), &status)) {
+        std::printf("failed %lu\n", GetLastError());
+        return 1;
+    }
+    std::printf("%lu %lu %lu %lu\n", status.dwCurrentState, status.dwControlsAccepted,
+                status.dwWaitHint, status.dwWin32ExitCode);
     return 0;
 }
 
@@ -105,12 +138,15 @@ int main(int argc, char** argv) {
     if (command == "control" && argc > 3) {
         return Control(argv[2], argv[3]);
     }
+    if (command == "status") {
+        return Status(argv[2]);
+    }
     if (command == "wait" && argc > 4) {
         return Wait(argv[2], static_cast<std::uint32_t>(std::atoi(argv[3])), std::atoi(argv[4]));
     }
     if (command == "closebox" && argc > 3) {
         return CloseBox(argv[2], std::atoi(argv[3]));
     }
-    std::fprintf(stderr, "usage: svcctl state|action|control|wait|closebox ...\n");
+    std::fprintf(stderr, "usage: svcctl state|action|control|status|wait|closebox ...\n");
     return 2;
 }
