@@ -212,13 +212,15 @@ void TForm1::CheckChanges() {
     std::string interval = ReadSetting("General", "QCheck");
 
     auto text = [&](FormControl control) { return view_.Text(control); };
-    bool storedScrambled = StoredPasswordIsScrambled(passEncrypt);
     bool differs = text(FormControl::FromEdt) != from;
     differs |= text(FormControl::ToEdt) != to;
     differs |= text(FormControl::SMTPEdt) != server;
     differs |= view_.Position(FormControl::TLSCB) != (tlsIndex.empty() ? 0 : TextToInt(tlsIndex));
     differs |= text(FormControl::PortEdt) != port;
     differs |= text(FormControl::UserEdt) != user;
+    // Converted only here, in the order of the comparisons, so that with several unreadable
+    // keys the first compared one is the error reported.
+    bool storedScrambled = StoredPasswordIsScrambled(passEncrypt);
     differs |= text(FormControl::PassEdt) != PasswordFromStoredForm(password, storedScrambled);
     differs |= view_.Checked(FormControl::PassCB) != storedScrambled;
     differs |= text(FormControl::SubjectEdt) != subject;

@@ -199,6 +199,22 @@ TEST_F(FilledFormTest, ConversionErrorWhileFillingStopsAtThatKeyAndTheWindowStay
     }
 }
 
+TEST_F(FilledFormTest, ChangeCheckFailsAtTheFirstUnreadableKeyInComparisonOrderAndKeepsTheMarker) {
+    OpenWindow();
+    Type(FC::FromEdt, "other@example.test");
+    ASSERT_TRUE(form->ChangedMarker());
+    // Two unreadable keys: "TLSIndex" is compared before "PassEncrypt".
+    std::string settings = CompleteSettings();
+    settings.replace(settings.find("PassEncrypt=-1"), 14, "PassEncrypt=ja");
+    settings.replace(settings.find("TLSIndex=3"), 10, "TLSIndex=drei");
+    WriteSettings(settings);
+
+    Type(FC::FromEdt, "quarvis@example.test");
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "'drei' ist kein gültiger Integerwert.");
+    EXPECT_TRUE(form->ChangedMarker()) << "the failed check leaves the marker as it was";
+}
+
 TEST_F(FilledFormTest, EditingAnyComparedControlMarksAndRevertingClearsTheMarker) {
     OpenWindow();
     struct Case {
