@@ -45,15 +45,18 @@ std::string WithTrailingSeparator(std::string folder) {
 }
 
 // Creates the folder part of fileName with its parents. A folder that cannot be created is
-// left to the file access that follows; only an empty folder part is an error here.
+// left to the file access that follows; only a name without any folder (the paths before the
+// installation key was found) is an error here. A name right below the root folder, as a missing
+// folder value in the installation key gives, has nothing to create.
 void CreateFolderPart(const std::string& fileName) {
     std::size_t end = fileName.size();
     while (end > 0 && !IsPathSeparator(fileName[end - 1]))
         --end;
-    const std::string folder = end > 0 ? fileName.substr(0, end - 1) : std::string();
-    if (folder.empty())
+    if (end == 0)
         throw InOutError("Verzeichnis kann nicht erstellt werden");
-    platform::CreateDirectories(folder);
+    const std::string folder = fileName.substr(0, end - 1);
+    if (!folder.empty())
+        platform::CreateDirectories(folder);
 }
 
 std::uint8_t ParseScrambleKey(const std::string& text) {

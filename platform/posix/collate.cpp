@@ -83,13 +83,16 @@ void SortTextIgnoreCase(std::vector<std::string>& texts) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         entries[i] = {keys.data() + keySpans[i].first, keySpans[i].second, i};
     }
-    // The original position breaks ties, so equal texts keep their order: the result is that of
-    // a stable sort, with the speed of an unstable one.
-    std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+    // Texts that differ in letter case only ("a.txt" and "A.txt" may share a folder here) are
+    // ordered by their bytes: the snapshot and a fresh listing are compared position by
+    // position, and the file system's listing order must not make an unchanged folder differ.
+    std::sort(entries.begin(), entries.end(), [&texts](const SortEntry& a, const SortEntry& b) {
         const int byBytes = std::memcmp(a.key, b.key, std::min(a.length, b.length));
         if (byBytes != 0)
             return byBytes < 0;
-        return a.length != b.length ? a.length < b.length : a.index < b.index;
+        if (a.length != b.length)
+            return a.length < b.length;
+        return texts[a.index] < texts[b.index];
     });
     std::vector<std::string> sorted;
     sorted.reserve(texts.size());

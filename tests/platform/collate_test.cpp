@@ -51,4 +51,12 @@ TEST(CollateTest, SortOrdersAscendingAndKeepsEqualEntries) {
     EXPECT_EQ(sorted.back(), "/q/file9");
 }
 
+TEST(CollateTest, SortOrderOfCaseTwinsDoesNotDependOnTheirListingOrder) {
+    std::vector<std::string> listed = {"/q/a.txt", "/q/b", "/q/A.txt"};
+    std::vector<std::string> reversed(listed.rbegin(), listed.rend());
+    platform::SortTextIgnoreCase(listed);
+    platform::SortTextIgnoreCase(reversed);
+    EXPECT_EQ(listed, reversed);
+}
+
 }  // namespace

@@ -56,6 +56,15 @@ TEST_F(ReadInstallPathsTest, MissingValuesReadAsEmpty) {
     EXPECT_EQ(DatabaseFileName, "");
 }
 
+TEST_F(ReadInstallPathsTest, MissingFolderValueServesTheSettingsFileInTheRootFolder) {
+    WriteInstallKey({{"Other", Quoted("x")}});
+    ReadInstallPaths();
+    if (std::filesystem::exists(IniFileName))
+        GTEST_SKIP() << IniFileName << " exists on this machine";
+    // Not the error of a missing installation key: the file is looked up, and lacks the key.
+    EXPECT_EQ(GetIni(IniFileName, "General", "QCheck", "10"), "10");
+}
+
 TEST_F(ReadInstallPathsTest, MissingKeyKeepsThePathsReadBefore) {
     Install();
     const std::string iniFileName = IniFileName;
