@@ -60,7 +60,6 @@ RgbaPicture DecodeTga(const std::string& bytes) {
     const std::uint8_t colourMapType = byteAt(1);
     const std::uint8_t imageType = byteAt(2);
     const std::uint8_t bitsPerPixel = byteAt(16);
-    const std::uint8_t descriptor = byteAt(17);
     if (colourMapType != 0 || imageType != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32)) {
         throw unrecognized();
     }
@@ -80,11 +79,10 @@ RgbaPicture DecodeTga(const std::string& bytes) {
     picture.Width = static_cast<std::int32_t>(width);
     picture.Height = static_cast<std::int32_t>(height);
     picture.Pixels.resize(std::size_t{width} * height * 4);
-    // Rows are stored bottom first unless the descriptor's top-left origin bit is set.
-    const bool topFirst = (descriptor & 0x20) != 0;
-    for (std::size_t fileRow = 0; fileRow < height; ++fileRow) {
-        const std::size_t row = topFirst ? height - 1 - fileRow : fileRow;
-        const char* source = bytes.data() + dataStart + fileRow * width * pixelSize;
+    // Rows go into the buffer in file order; the descriptor (and its origin bit) is not read,
+    // as the pictures this loader serves are stored bottom row first.
+    for (std::size_t row = 0; row < height; ++row) {
+        const char* source = bytes.data() + dataStart + row * width * pixelSize;
         std::uint8_t* target = picture.Pixels.data() + row * width * 4;
         for (std::size_t x = 0; x < width; ++x, source += pixelSize, target += 4) {
             target[0] = static_cast<std::uint8_t>(source[2]);

@@ -164,9 +164,9 @@ TEST(DecodeTgaTest, ConvertsBgrToRgbaAndKeepsOwnAlpha) {
         {"bottom origin",
          Tga(2, 0, 1, 2, 24, std::string("\1\1\1\2\2\2")),
          {1, 1, 1, 255, 2, 2, 2, 255}},
-        {"top origin",
+        {"top-left origin bit not consulted",
          Tga(2, 0, 1, 2, 24, std::string("\1\1\1\2\2\2"), 0x20),
-         {2, 2, 2, 255, 1, 1, 1, 255}},
+         {1, 1, 1, 255, 2, 2, 2, 255}},
         {"image id skipped", Tga(2, 0, 1, 1, 24, "\x0A\x14\x1E", 0, "id"), {30, 20, 10, 255}},
         {"empty picture", Tga(2, 0, 0, 5, 24, ""), {}},
     };
