@@ -180,14 +180,15 @@ std::string EncodeBmp24(const Bitmap24& picture) {
     return out;
 }
 
-void SaveBackgroundFile(const std::string& fileName, const Bitmap24& picture, bool hide) {
-    // A file left hidden by an earlier run must not stop the rewrite.
+void SaveBackgroundFile(const std::string& fileName, const Bitmap24& picture, bool hide,
+                        const SetBackgroundFileAttributes& setAttributes) {
+    // A file left hidden or read-only by an earlier run must not stop the rewrite.
     if (platform::FileExists(fileName)) {
-        platform::SetFileHidden(fileName, false);
+        setAttributes(fileName, BackgroundFileAttributes::Normal);
     }
     platform::WriteFileAtomic(fileName, EncodeBmp24(picture));
     if (hide && platform::FileExists(fileName)) {
-        platform::SetFileHidden(fileName, true);
+        setAttributes(fileName, BackgroundFileAttributes::Hidden);
     }
 }
 

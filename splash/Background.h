@@ -11,12 +11,13 @@
 //                                RunLog);
 //     for (const auto& text : plan.Texts) <draw text.Text (UTF-8) with text.Font at
 //         (text.X, text.Y), top-left corner, colour BackgroundTextColor, transparent>;
-//     SaveBackgroundFile(fileName, picture, HideBackgroundFile);         // may throw
+//     SaveBackgroundFile(fileName, picture, HideBackgroundFile, <attribute setter>); // may throw
 //   SetFixedBackground: BackgroundFileExists(fileName) decides between exit code 1 and the
 //   stretched still picture.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,7 +102,18 @@ struct Bitmap24 {
 // padded to 4 bytes, 2834 pixels per metre.
 std::string EncodeBmp24(const Bitmap24& picture);
 
-// Clears the hidden attribute of an existing file, writes the picture (replacing the file),
-// then hides it when hide is true. Throws platform::SystemError when it cannot be written.
-void SaveBackgroundFile(const std::string& fileName, const Bitmap24& picture, bool hide);
+// The attribute sets the background file is given. Normal: no hidden, system or read-only mark
+// (a file left by an earlier run may carry any of them, and a read-only one could not be
+// replaced). Hidden: the hidden attribute alone.
+enum class BackgroundFileAttributes { Normal, Hidden };
+// Sets the attributes of an existing file; a failure is not reported (the write that follows
+// reports what matters).
+using SetBackgroundFileAttributes =
+    std::function<void(const std::string& fileName, BackgroundFileAttributes attributes)>;
+
+// Sets an existing file's attributes to Normal, writes the picture (replacing the file), then,
+// when hide is true and the file exists, sets them to Hidden. Throws platform::SystemError when
+// it cannot be written.
+void SaveBackgroundFile(const std::string& fileName, const Bitmap24& picture, bool hide,
+                        const SetBackgroundFileAttributes& setAttributes);
 bool BackgroundFileExists(const std::string& fileName);

@@ -103,6 +103,14 @@ std::unique_ptr<DrawingSurface> LoadResourcePicture(const std::string& resourceN
     return surface;
 }
 
+// Exactly the set asked for: clearing to FILE_ATTRIBUTE_NORMAL also drops a read-only or system
+// mark, and hiding leaves the hidden attribute alone.
+void SetAttributes(const std::string& fileName, BackgroundFileAttributes attributes) {
+    SetFileAttributesW(Wide(fileName).c_str(), attributes == BackgroundFileAttributes::Hidden
+                                                   ? FILE_ATTRIBUTE_HIDDEN
+                                                   : FILE_ATTRIBUTE_NORMAL);
+}
+
 int CALLBACK CollectFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM names) {
     // '@' marks the vertical variant of a family, which is no family of its own.
     if (font->lfFaceName[0] != L'@') {
@@ -160,7 +168,7 @@ void TmForm::CreateBackground(const std::string& resourceName, const std::string
     for (const BackgroundText& text : plan.Texts) {
         DrawBackgroundText(surface->Dc(), text);
     }
-    SaveBackgroundFile(fileName, surface->Pixels(), HideBackgroundFile);
+    SaveBackgroundFile(fileName, surface->Pixels(), HideBackgroundFile, &SetAttributes);
 }
 
 }  // namespace splash

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "Texture.h"
 
@@ -203,16 +205,60 @@ TEST(SaveBackgroundFileTest, WritesAndOverwritesTheFile) {
         ("background-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(folder);
     const std::string file = (folder / BackgroundFileName).string();
+    const auto ignore = [](const std::string&, BackgroundFileAttributes) {};
     EXPECT_FALSE(BackgroundFileExists(file));
-    SaveBackgroundFile(file, Gradient(3, 2), true);
-    SaveBackgroundFile(file, Gradient(256, 128), true);
+    SaveBackgroundFile(file, Gradient(3, 2), true, ignore);
+    SaveBackgroundFile(file, Gradient(256, 128), true, ignore);
     EXPECT_TRUE(BackgroundFileExists(file));
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(bytes, EncodeBmp24(Gradient(256, 128)));
     std::filesystem::remove_all(folder);
-    EXPECT_THROW(SaveBackgroundFile((folder / "missing" / "x.bmp").string(), Gradient(1, 1), false),
-                 std::exception);
+    EXPECT_THROW(
+        SaveBackgroundFile((folder / "missing" / "x.bmp").string(), Gradient(1, 1), false, ignore),
+        std::exception);
+}
+
+// An old file is cleared of every mark before it is replaced (a read-only one could not be), and
+// the new file is hidden only after it was written.
+TEST(SaveBackgroundFileTest, ClearsAnOldFileBeforeTheWriteAndHidesTheNewOneAfterIt) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("background-attributes-" +
+                         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const std::string file = (folder / BackgroundFileName).string();
+    const std::string written = EncodeBmp24(Gradient(2, 2));
+    const struct {
+        const char* name;
+        bool fileExists;
+        bool hide;
+        std::vector<std::string> calls;  // attribute set, and whether the new picture was there
+    } cases[] = {
+        {"new file, hidden", false, true, {"hidden after write"}},
+        {"new file, visible", false, false, {}},
+        {"old file, hidden", true, true, {"normal before write", "hidden after write"}},
+        {"old file, visible", true, false, {"normal before write"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (c.fileExists) {
+            std::ofstream(file, std::ios::binary) << "old";
+        }
+        std::vector<std::string> calls;
+        SaveBackgroundFile(
+            file, Gradient(2, 2), c.hide,
+            [&](const std::string& name, BackgroundFileAttributes attributes) {
+                EXPECT_EQ(name, file) << c.name;
+                std::ifstream in(name, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+                calls.push_back(std::string(attributes == BackgroundFileAttributes::Hidden
+                                                ? "hidden"
+                                                : "normal") +
+                                (bytes == written ? " after write" : " before write"));
+            });
+        EXPECT_EQ(calls, c.calls) << c.name;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The real registry store: on POSIX the .reg files named by QUARVIS_HKCU / QUARVIS_HKLM.
