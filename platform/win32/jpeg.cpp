@@ -59,7 +59,8 @@ void Check(HRESULT result, const char* step) {
     if (FAILED(result)) {
         char code[16];
         std::snprintf(code, sizeof(code), "%08lX", static_cast<unsigned long>(result));
-        throw JpegError(std::string("JPEG decoding failed (") + step + ", HRESULT 0x" + code + ")");
+        throw JpegError(std::string("JPEG-Bild kann nicht gelesen werden (") + step +
+                        ", HRESULT 0x" + code + ")");
     }
 }
 
@@ -67,52 +68,52 @@ void Check(HRESULT result, const char* step) {
 
 JpegImage DecodeJpeg(const std::string& bytes) {
     if (bytes.size() > std::numeric_limits<DWORD>::max()) {
-        throw JpegError("JPEG data too large");
+        throw JpegError("JPEG-Bild ist zu groß");
     }
     ComScope com;
     ComReference<IWICImagingFactory> factory;
     Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                            IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Receive())),
-          "imaging factory");
+          "Bildverarbeitung");
 
     // The stream reads the caller's buffer in place; it lives shorter than bytes.
     ComReference<IWICStream> stream;
-    Check(factory->CreateStream(stream.Receive()), "stream");
+    Check(factory->CreateStream(stream.Receive()), "Datenstrom");
     auto* data = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
-    Check(stream->InitializeFromMemory(data, static_cast<DWORD>(bytes.size())), "stream");
+    Check(stream->InitializeFromMemory(data, static_cast<DWORD>(bytes.size())), "Datenstrom");
 
     ComReference<IWICBitmapDecoder> decoder;
     Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
                                            decoder.Receive()),
-          "not a picture");
+          "kein Bild");
     GUID container{};
-    Check(decoder->GetContainerFormat(&container), "container");
+    Check(decoder->GetContainerFormat(&container), "Bildformat");
     if (!IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
-        throw JpegError("not a JPEG picture");
+        throw JpegError("JPEG-Bild kann nicht gelesen werden: kein JPEG-Bild");
     }
     ComReference<IWICBitmapFrameDecode> frame;
-    Check(decoder->GetFrame(0, frame.Receive()), "frame");
+    Check(decoder->GetFrame(0, frame.Receive()), "Einzelbild");
 
     UINT width = 0;
     UINT height = 0;
-    Check(frame->GetSize(&width, &height), "size");
+    Check(frame->GetSize(&width, &height), "Größe");
     const std::uint64_t pixelCount = std::uint64_t{width} * height;
     if (width == 0 || height == 0 ||
         pixelCount * 4 > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw JpegError("JPEG picture size out of range");
+        throw JpegError("JPEG-Bild hat eine ungültige Größe");
     }
 
     // Every colour model (grayscale, CMYK, YCbCr) converts to 32-bit BGRA on every WIC
     // implementation; narrower targets are not offered everywhere.
     ComReference<IWICFormatConverter> converter;
-    Check(factory->CreateFormatConverter(converter.Receive()), "converter");
+    Check(factory->CreateFormatConverter(converter.Receive()), "Umwandlung");
     Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                 nullptr, 0.0, WICBitmapPaletteTypeCustom),
-          "colour conversion");
+          "Farbumwandlung");
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(pixelCount * 4));
     const WICRect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
     Check(converter->CopyPixels(&whole, width * 4, static_cast<UINT>(bgra.size()), bgra.data()),
-          "pixels");
+          "Bildpunkte");
 
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelCount * 3));
     for (std::size_t pixel = 0; pixel < pixelCount; ++pixel) {
