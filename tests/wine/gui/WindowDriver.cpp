@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ControlIds.h"
@@ -56,11 +57,20 @@ std::wstring WindowTextOf(HWND window) {
 
 const std::wstring AnyCaption = L"\x01any";
 
+BOOL CALLBACK MatchChildText(HWND child, LPARAM data) {
+    auto* search = reinterpret_cast<std::pair<std::wstring, bool>*>(data);
+    if (WindowTextOf(child) != search->first)
+        return TRUE;
+    search->second = true;
+    return FALSE;
+}
+
 struct WindowSearch {
     DWORD processId;
     const wchar_t* className;
     std::wstring caption;
     HWND found;
+    std::wstring childText = {};  // when set, one of the window's controls must show it
 };
 
 BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
@@ -75,6 +85,12 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
         return TRUE;
     if (search->caption != AnyCaption && WindowTextOf(window) != search->caption)
         return TRUE;
+    if (!search->childText.empty()) {
+        std::pair<std::wstring, bool> child{search->childText, false};
+        EnumChildWindows(window, MatchChildText, reinterpret_cast<LPARAM>(&child));
+        if (!child.second)
+            return TRUE;
+    }
     search->found = window;
     return FALSE;
 }
@@ -179,6 +195,12 @@ void GuiProcess::ClickLater(int id) const {
     PostMessageW(Item(id), BM_CLICK, 0, 0);
 }
 
+void GuiProcess::PressMouseLater(int id) const {
+    HWND control = Item(id);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
 bool GuiProcess::Shield(int id) const {
     return GetPropW(Item(id), gui_ids::ShieldProperty) != nullptr;
 }
@@ -198,6 +220,20 @@ std::optional<Box> GuiProcess::WaitForBox(const std::string& caption,
     // The text of a message box is its static with ID 0xFFFF.
     HWND text = GetDlgItem(found, 0xFFFF);
     return Box{found, caption, text ? Narrow(WindowTextOf(text)) : std::string()};
+}
+
+std::optional<Box> GuiProcess::WaitForDialogShowing(const std::string& text,
+                                                    std::chrono::milliseconds timeout) {
+    WindowSearch search{processId_, L"#32770", AnyCaption, nullptr, Wide(text)};
+    if (!WaitUntil(
+            [&] {
+                search.found = nullptr;
+                EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+                return search.found != nullptr;
+            },
+            timeout))
+        return std::nullopt;
+    return Box{search.found, Narrow(WindowTextOf(search.found)), text};
 }
 
 bool GuiProcess::WaitForExit(std::chrono::milliseconds timeout) const {

@@ -63,12 +63,19 @@ class GuiProcess {
     void Click(int id) const;
     // BM_CLICK without waiting, for clicks that open a modal box.
     void ClickLater(int id) const;
+    // A mouse press on a control that is no push button (the flat "..." button), without
+    // waiting.
+    void PressMouseLater(int id) const;
     bool Shield(int id) const;
     int StatusStyle() const;  // 1 plain font, 2 black regular, 3 red bold
 
     // The first dialog of the program with this caption that appears within the timeout.
     std::optional<Box> WaitForBox(const std::string& caption,
                                   std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // The first dialog of the program that shows this text in one of its controls, whatever its
+    // caption (the shell's dialogs are captioned in the system's language).
+    std::optional<Box> WaitForDialogShowing(
+        const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(15));
     bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
     bool Running() const;
 

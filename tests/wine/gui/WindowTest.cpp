@@ -261,6 +261,40 @@ TEST_F(WindowTest, EmptyPortGivesTheErrorBoxAndTheWindowStays) {
     EXPECT_EQ(gui->Text(id::FromEdt), "quarvis@example.test");
 }
 
+TEST_F(WindowTest, FolderChooserStartsAtTheProgramFolderCancelKeepsThePathConfirmSetsIt) {
+    std::wstring program = EnvironmentValue(L"QUARVIS_GUI_EXE");
+    std::string programFolder = Narrow(program.substr(0, program.find_last_of(L'\\')));
+    StoreCompleteSettings();
+    Store("General", "QPath", programFolder);
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+    // A path that names no folder: the chooser starts at the program's folder instead.
+    const std::string missing = "C:\\Gibt es nicht";
+    gui->SetText(id::PathEdt, missing);
+    ASSERT_TRUE(gui->Shield(id::Button1));
+
+    for (int button : {IDCANCEL, IDOK}) {
+        gui->PressMouseLater(id::SpeedButton1);
+        auto chooser = gui->WaitForDialogShowing("Bitte ein Verzeichnis auswählen");
+        ASSERT_TRUE(chooser.has_value()) << "button " << button;
+        EXPECT_FALSE(IsWindowEnabled(gui->Window())) << "the chooser is modal";
+        // OK is enabled once a file-system folder, the start folder, is selected.
+        EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(chooser->window, IDOK)); }));
+        chooser->Press(button);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(gui->Window()) != FALSE; }));
+        if (button == IDCANCEL) {
+            EXPECT_EQ(gui->Text(id::PathEdt), missing);
+            EXPECT_TRUE(gui->Shield(id::Button1));
+        } else {
+            EXPECT_EQ(CompareStringOrdinal(Wide(gui->Text(id::PathEdt)).c_str(), -1,
+                                           Wide(programFolder).c_str(), -1, TRUE),
+                      CSTR_EQUAL)
+                << gui->Text(id::PathEdt);
+            EXPECT_FALSE(gui->Shield(id::Button1)) << "the chosen path is the stored one";
+        }
+    }
+}
+
 TEST_F(WindowTest, StatusLabelFollowsTheServiceStartedAndStoppedFromTheWindow) {
     std::wstring service = EnvironmentValue(L"QUARVIS_SERVICE_EXE");
     if (service.empty())
