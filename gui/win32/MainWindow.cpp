@@ -303,9 +303,13 @@ void MainWindow::CreateControls() {
     HWND spinButtons =
         AddControl(gui_ids::TimerSpinButtons, UPDOWN_CLASSW, L"",
                    UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0);
+    // The buttons may rewrite the number box's text here; that is no edit, and the settings
+    // file is not even known before the window is created.
+    settingControl_ = true;
     SendMessageW(spinButtons, UDM_SETBUDDY, reinterpret_cast<WPARAM>(spin), 0);
     SendMessageW(spinButtons, UDM_SETRANGE32, static_cast<WPARAM>(INT_MIN + 1), INT_MAX);
     SendMessageW(spinButtons, UDM_SETPOS32, 0, 10);
+    settingControl_ = false;
     AddLabel(gui_ids::Label12, L"Sekunden überprüfen.", 175, 407);
 
     AddControl(gui_ids::Button1, WC_BUTTONW, L"&Speichern", WS_TABSTOP | BS_PUSHBUTTON, 346, 446,
