@@ -304,6 +304,10 @@ scenario_quarvis() {
     expect_eq "EventMessageFile" "$program_windows" \
         "$(reg_value "$eventlog_key\\$quarvis" EventMessageFile)"
     expect_eq "TypesSupported" 0x7 "$(reg_value "$eventlog_key\\$quarvis" TypesSupported)"
+    # An event viewer formats every event (ID 0) through the message file: the text comes back.
+    local event_text='Service fehlgeschlagen bei execute:Verbindung abgelehnt'
+    expect_eq "event text through the message file" "$event_text" \
+        "$(svcctl message "$(reg_value "$eventlog_key\\$quarvis" EventMessageFile)" "$event_text")"
 
     start_smtp_server || fail "SMTP server did not start"
     local port

@@ -6,6 +6,8 @@
 //   svcctl control NAME CONTROL            sends pause, continue, interrogate or a number (a
 //                                          user-defined code); exit 1 when refused
 //   svcctl status NAME                     prints "state controls-accepted wait-hint exit-code"
+//   svcctl message FILE TEXT               prints event 0 of the message file FILE with TEXT
+//                                          inserted, as an event viewer shows it
 //   svcctl wait NAME STATE SECONDS         exit 0 once the state is reached, else prints it, 1
 //   svcctl closebox CAPTION SECONDS        prints the text of that message box and presses OK
 #include <windows.h>
@@ -80,6 +82,27 @@ int Status(const std::string& name) {
     return 0;
 }
 
+// What an event viewer does with an event of ID 0 whose source names FILE as its message file.
+int Message(const std::string& file, const std::string& text) {
+    struct ModuleFreer {
+        void operator()(HMODULE module) const { FreeLibrary(module); }
+    };
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer> module(
+        LoadLibraryExW(Wide(file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const std::wstring insertion = Wide(text);
+    const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(insertion.c_str())};
+    wchar_t buffer[1024] = {};
+    if (!module ||
+        FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module.get(), 0,
+                       0, buffer, 1024,
+                       reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments))) == 0) {
+        std::printf("failed %lu\n", GetLastError());
+        return 1;
+    }
+    std::printf("%s", Narrow(buffer).c_str());
+    return 0;
+}
+
 int Wait(const std::string& name, std::uint32_t wanted, int seconds) {
     std::uint32_t state = 0;
     for (int i = 0; i <= seconds * 10; ++i) {
@@ -141,12 +164,15 @@ int main(int argc, char** argv) {
     if (command == "status") {
         return Status(argv[2]);
     }
+    if (command == "message" && argc > 3) {
+        return Message(argv[2], argv[3]);
+    }
     if (command == "wait" && argc > 4) {
         return Wait(argv[2], static_cast<std::uint32_t>(std::atoi(argv[3])), std::atoi(argv[4]));
     }
     if (command == "closebox" && argc > 3) {
         return CloseBox(argv[2], std::atoi(argv[3]));
     }
-    std::fprintf(stderr, "usage: svcctl state|action|control|status|wait|closebox ...\n");
+    std::fprintf(stderr, "usage: svcctl state|action|control|status|message|wait|closebox ...\n");
     return 2;
 }
