@@ -499,10 +499,16 @@ struct SmtpClient::State {
 
     // Closing without QUIT: after a failure the server may not be listening any more.
     void DropConnection() {
-        if (connection) {
-            Status("Trenne Verbindung.");
-            CloseConnection();
+        if (!connection) {
+            return;
         }
+        try {
+            Status("Trenne Verbindung.");
+        } catch (...) {
+            CloseConnection();
+            throw;
+        }
+        CloseConnection();
     }
 };
 
@@ -541,11 +547,13 @@ void SmtpClient::Connect(const SmtpSettings& settings) {
     state.connection =
         platform::ConnectTcp(settings.host, static_cast<std::uint16_t>(settings.port),
                              settings.connectTimeoutMilliseconds);
-    state.Status("Verbunden.");
-    if (state.events.onConnected) {
-        state.events.onConnected();
-    }
+    // From here on every failure, one raised by an event handler (a debug line that cannot be
+    // written) included, must close the connection it leaves behind.
     try {
+        state.Status("Verbunden.");
+        if (state.events.onConnected) {
+            state.events.onConnected();
+        }
         if (settings.tlsMode == TlsMode::Implicit) {
             state.connection->StartTls(settings.host);
         }
@@ -612,9 +620,9 @@ void SmtpClient::Disconnect() {
     if (!state.connection) {
         return;
     }
-    state.Status("Trenne Verbindung.");
     SmtpReply reply;
     try {
+        state.Status("Trenne Verbindung.");
         reply = state.Command("QUIT");
     } catch (...) {
         state.CloseConnection();

@@ -422,6 +422,24 @@ TEST(SmtpClientE2e, RefusedStartTlsFailsWithTheServerReply) {
     EXPECT_FALSE(AnyStartsWith(server.Commands(), "MAIL"));
 }
 
+TEST(SmtpClientE2e, FailingEventHandlerLeavesNoConnectionOpen) {
+    SmtpTestServer server;
+    // The debug log becomes unwritable just as the connection is made: every handler fails.
+    bool logBroken = false;
+    SmtpEvents events;
+    events.onStatus = [&logBroken](const std::string&) {
+        if (logBroken)
+            throw std::runtime_error("debug log not writable");
+    };
+    events.onConnected = [&logBroken] {
+        logBroken = true;
+        throw std::runtime_error("debug log not writable");
+    };
+    SmtpClient client(std::move(events));
+    EXPECT_THROW(client.Connect(SettingsFor(server)), std::runtime_error);
+    EXPECT_FALSE(client.Connected());
+}
+
 TEST(SmtpClientE2e, ClosedPortIsAConnectionError) {
     int closedPort = 0;
     {
