@@ -29,16 +29,19 @@ int CompareTextIgnoreCase(const std::string& left, const std::string& right) {
 
 void SortTextIgnoreCase(std::vector<std::string>& texts) {
     // A snapshot can hold a very large number of paths: each text is converted to UTF-16 once,
-    // not on each of the n log n comparisons. The sort is stable so that entries comparing equal
-    // keep the order they came in, which keeps the stored file reproducible.
+    // not on each of the n log n comparisons. Entries that compare equal ignoring case (possible
+    // on case-sensitive volumes) are ordered by their code units, so the result never depends on
+    // the order in which the file system listed them: an unchanged folder must compare equal to
+    // its snapshot.
     std::vector<std::wstring> wide;
     wide.reserve(texts.size());
     for (const std::string& text : texts)
         wide.push_back(win32::Wide(text));
     std::vector<std::size_t> order(texts.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&wide](std::size_t left, std::size_t right) {
-        return CompareWide(wide[left], wide[right]) < 0;
+    std::sort(order.begin(), order.end(), [&wide](std::size_t left, std::size_t right) {
+        const int result = CompareWide(wide[left], wide[right]);
+        return result != 0 ? result < 0 : wide[left] < wide[right];
     });
     std::vector<std::string> sorted;
     sorted.reserve(texts.size());
