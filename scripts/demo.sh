@@ -79,7 +79,10 @@ INI
 chmod 600 "$demo/install/ServiceQuarvis.ini"
 
 echo "== Starting QuarvisService (check every 2 s, debug log $demo/log/ServiceQuarvis.log)"
-QUARVIS_HKLM="$demo/hklm.reg" "$service" &
+# Dates in the debug log follow the regional settings; show them as a German installation would.
+service_locale=${LANG:-C.UTF-8}
+locale -a 2>/dev/null | grep -qix 'de_DE.utf8' && service_locale=de_DE.UTF-8
+LANG=$service_locale LC_ALL=$service_locale QUARVIS_HKLM="$demo/hklm.reg" "$service" &
 service_pid=$!
 
 sleep 1
