@@ -17,6 +17,14 @@ extern const char* const ServiceName;         // "ServiceQuarvis"
 extern const char* const ServiceDisplayName;  // "Quarvis Service"
 std::string ServiceDescription();             // maker's web address | German description
 
+// What a check that found a change saw: the full paths (as listed) that came and went, each in
+// snapshot order. Compared exactly, so a rename that only changes letter case is one removed and
+// one added path; a path listed twice counts twice.
+struct QuarantineChanges {
+    std::vector<std::string> added;
+    std::vector<std::string> removed;
+};
+
 class TServiceQuarvis {
   public:
     TServiceQuarvis();
@@ -38,6 +46,9 @@ class TServiceQuarvis {
     // has been mailed, so a failed mail is sent again at the next start instead of being lost.
     bool CompareQuarantine();
     void StoreNewSnapshot();
+
+    // Filled by CompareQuarantine: what changed since the snapshot; empty when nothing did.
+    QuarantineChanges LastChanges;
 
     void SendMail(const std::string& mFrom, const std::string& mTo, const std::string& mSubject,
                   const std::string& mMessage, const std::string& mSMTPServer,
