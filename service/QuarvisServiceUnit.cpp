@@ -76,26 +76,34 @@ void TServiceQuarvis::DebugLog(const std::string& message) const {
 }
 
 void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
-    ReadInstallPaths();
-    Debug = platform::ToUpper(GetIni(IniFileName, "Debug", "Debug", "")) == "Y";
-    DebugEnabled = Debug;
-    WarnIfSettingsReadableByOthers();
+    ReadStartSettings();
     const int interval = StrToInt(GetIni(IniFileName, "General", "QCheck", "10"));
     int counter = 0;
     while (!context.Terminated()) {
         ++counter;
         if (counter >= interval) {
             counter = 0;
-            DebugLog("Service | Start Execute");
-            if (!CompareQuarantine()) {
-                MailChange();
-                StoreNewSnapshot();
-            }
-            DebugLog("Service | Execute");
+            RunCheck();
         }
         WaitBetweenPasses(PauseMilliseconds);
         context.ProcessRequests();
     }
+}
+
+void TServiceQuarvis::ReadStartSettings() {
+    ReadInstallPaths();
+    Debug = platform::ToUpper(GetIni(IniFileName, "Debug", "Debug", "")) == "Y";
+    DebugEnabled = Debug;
+    WarnIfSettingsReadableByOthers();
+}
+
+void TServiceQuarvis::RunCheck() {
+    DebugLog("Service | Start Execute");
+    if (!CompareQuarantine()) {
+        MailChange();
+        StoreNewSnapshot();
+    }
+    DebugLog("Service | Execute");
 }
 
 void TServiceQuarvis::MailChange() {

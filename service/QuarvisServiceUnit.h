@@ -41,6 +41,14 @@ class TServiceQuarvis {
     // The monitoring loop; returns when the host asks it to terminate, throws on every error.
     void ServiceExecute(platform::ServiceContext& context);
 
+    // What the loop reads once when it starts: the installation paths and the debug mode; also
+    // warns when others may read the settings file. The loop and a single check ("--once") both
+    // begin with it.
+    void ReadStartSettings();
+    // One check: compare the folder with the snapshot and, on a change, mail it and store the
+    // new snapshot. Throws on every error, as the loop does.
+    void RunCheck();
+
     // True when the watched folder holds exactly the files of the snapshot. On a difference the
     // fresh listing is kept until StoreNewSnapshot: the snapshot is replaced only once the change
     // has been mailed, so a failed mail is sent again at the next start instead of being lost.
