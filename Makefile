@@ -1,7 +1,9 @@
 # The two entry points of the README. Both install what is missing (apt), then build.
 #   make demo   the service watching a demo folder and mailing to a local SMTP sink
-#   make test   every test: native unit/platform/end-to-end suites, then the Windows build under Wine
-.PHONY: demo demo-once test test-native test-wine setup build-native build-win32 bench clean
+#   make test   every test: native unit/platform/end-to-end suites, then the Windows builds under
+#               Wine (the 32-bit product, then the 64-bit build); ends with the test summary
+.PHONY: demo demo-once test test-native test-wine test-win32 test-win64 setup build-native \
+	build-win32 bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -10,10 +12,9 @@ build-native: setup
 	cmake --preset native
 	cmake --build --preset native
 
-# The 32-bit product build. Its tests are built only where Wine can run them (see test-wine).
+# The 32-bit product build.
 build-win32: setup
-	if [ "$$(bash scripts/wine/preset.sh)" = win32 ]; then cmake --preset win32; \
-	  else cmake --preset win32 -DQUARVIS_TESTS=OFF; fi
+	cmake --preset win32
 	cmake --build --preset win32
 
 demo: setup
@@ -22,17 +23,24 @@ demo: setup
 demo-once: setup
 	bash scripts/demo.sh --once
 
-test-native: build-native
-	ctest --preset native
+# scripts/test.sh builds, runs every suite even after a failed one, and prints the summary
+# (one line per suite, then "<n> passed, <n> failed"). The product's suite (win32) runs the
+# 32-bit programs, through qemu-user where the kernel runs no 32-bit code; where it cannot run
+# at all, make test fails unless QUARVIS_ALLOW_NO_WIN32=1 is set.
+test: setup
+	bash scripts/test.sh native win32 win64
 
-# The product is the 32-bit build; where this machine's kernel cannot run 32-bit code, Wine runs
-# the same sources built for 64-bit Windows instead (scripts/wine/preset.sh tells which).
-test-wine: build-win32
-	preset=$$(bash scripts/wine/preset.sh) && \
-	  if [ "$$preset" != win32 ]; then cmake --preset $$preset && cmake --build --preset $$preset; fi && \
-	  bash scripts/wine/session.sh ctest --preset $$preset -L wine
+test-native: setup
+	bash scripts/test.sh native
 
-test: test-native test-wine
+test-win32: setup
+	bash scripts/test.sh win32
+
+test-win64: setup
+	bash scripts/test.sh win64
+
+test-wine: setup
+	bash scripts/test.sh win32 win64
 
 bench: setup
 	bash bench/run.sh

@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
 # Runs one command inside a throwaway Wine prefix with its own headless X server:
-#   scripts/wine/session.sh ctest --preset win32 -L wine
+#   scripts/wine/session.sh [--arch win32|win64] ctest --preset win32 -L wine
+# --arch picks the Wine: win32 (the product; 32-bit prefix) or win64 (64-bit Wine, for the
+# 64-bit build of the same sources); without it, what scripts/wine/preset.sh names.
 # Exports WINEPREFIX, DISPLAY, WINEDEBUG, WINEDLLOVERRIDES and QUARVIS_WINE_ARCH (win32 or
 # win64) to the command; the prefix, the X server and Wine's socket folder are removed
 # afterwards, whatever the command did. The command's exit status is the script's.
 #
-# Wine's 32-bit loader is itself a 32-bit Linux program. On a kernel without IA-32 emulation
-# it cannot start ("Exec format error"); the session then runs 64-bit Wine instead, which runs
-# the 64-bit build (preset win64, see scripts/wine/preset.sh) but no 32-bit Windows program.
+# Wine's 32-bit loader is itself a 32-bit Linux program. On a kernel without IA-32 emulation a
+# win32 session runs through scripts/wine/wine32.sh, which sends i386 programs to qemu-user in a
+# namespace of their own; everything below then happens inside that namespace.
 set -euo pipefail
+
+script_dir=$(cd "$(dirname "$0")" && pwd)
+arch=""
+if [ "${1:-}" = --arch ]; then
+  arch=${2:?--arch needs win32 or win64}
+  shift 2
+fi
+[ -n "$arch" ] || arch=$("$script_dir/preset.sh")
+case $arch in
+  win32)
+    if [ -z "${QUARVIS_WINE32_ROUTE:-}" ]; then
+      exec "$script_dir/wine32.sh" "$script_dir/session.sh" --arch win32 "$@"
+    fi ;;
+  win64) ;;
+  *) echo "wine session: unknown --arch $arch (win32 or win64)" >&2; exit 2 ;;
+esac
 
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 session_dir=$(mktemp -d /tmp/quarvis-wine.XXXXXX)
 export WINEPREFIX="$session_dir/pfx"
-script_dir=$(cd "$(dirname "$0")" && pwd)
 
 xvfb_pid=""
 cleanup() {
@@ -45,8 +62,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Which loader can run here: 32-bit Wine where the kernel runs 32-bit code, else 64-bit Wine.
-arch=$("$script_dir/preset.sh")
 if [ "$arch" = win64 ]; then
   # The "wine" front script picks the 32-bit loader whenever it is installed, runnable or not:
   # put a "wine" first on PATH that goes to the 64-bit loader.
@@ -55,10 +70,9 @@ if [ "$arch" = win64 ]; then
   chmod +x "$session_dir/bin/wine"
   export PATH="$session_dir/bin:$PATH"
   export WINELOADER=/usr/lib/wine/wine64
-else
-  # With wine64 also installed, a new prefix would become a 64-bit one.
-  export WINEARCH=win32
 fi
+# With both loaders installed, a new prefix would follow the loader that makes it.
+export WINEARCH=$arch
 export QUARVIS_WINE_ARCH="$arch"
 
 # A display nobody uses; a lock or socket left behind by a killed X server counts as used.
@@ -90,7 +104,8 @@ if [ -z "$xvfb_pid" ]; then
 fi
 export DISPLAY=":$display_number"
 
-echo "wine session: creating $arch prefix $WINEPREFIX on $DISPLAY" >&2
+echo "wine session: creating $arch prefix $WINEPREFIX on $DISPLAY" \
+  "(32-bit code: ${QUARVIS_WINE32_ROUTE:-not used})" >&2
 if ! timeout 180 wine wineboot -u >"$session_dir/wineboot.log" 2>&1; then
   echo "wine session: wineboot failed:" >&2
   cat "$session_dir/wineboot.log" >&2

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Builds and runs the test suites of `make test`, then prints the summary that CI reads:
+#   scripts/test.sh [native] [win32] [win64]      (no argument: all three, in this order)
+#   native  the Linux debug build with sanitizers: unit, platform and end-to-end suites
+#   win32   the product: the 32-bit Windows programs and their tests under 32-bit Wine (through
+#           qemu-user where the kernel runs no 32-bit code, see scripts/wine/wine32.sh)
+#   win64   the same sources built for 64-bit Windows, under 64-bit Wine
+# Every suite runs even when an earlier one failed. The summary has one line per suite and ends
+# with "<n> passed, <n> failed" alone on the last line, counted over every test that ran; a
+# suite that could not run (its build failed, or the 32-bit programs cannot run here) counts as
+# one failed test there. A green run thus always includes the product build. Where the 32-bit
+# programs cannot run and that is accepted, QUARVIS_ALLOW_NO_WIN32=1 lets that suite be skipped:
+# its line then still says it was not run.
+# The build trees are build/<suite>, the presets' own; QUARVIS_BUILD_ROOT=DIR puts them under
+# DIR instead (for a second tree beside them).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root" || exit 2
+build_root=${QUARVIS_BUILD_ROOT:-build}
+results=$build_root/test-results
+mkdir -p "$results"
+results=$(realpath "$results")
+
+suites=("$@")
+[ ${#suites[@]} -gt 0 ] || suites=(native win32 win64)
+
+declare -A describe=(
+  [native]="native (Linux)"
+  [win32]="win32 (the product: 32-bit programs under 32-bit Wine)"
+  [win64]="win64 (64-bit build under 64-bit Wine)"
+)
+summary=()
+total_passed=0
+total_failed=0
+
+# Tests that ran, passed and failed, from ctest's JUnit report.
+count_junit() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+import xml.etree.ElementTree as tree
+suite = tree.parse(sys.argv[1]).getroot()
+cases = suite.findall("testcase")
+failed = sum(1 for case in cases if case.get("status") == "fail" or case.find("failure") is not None)
+skipped = sum(1 for case in cases if case.get("status") in ("notrun", "disabled")
+              or case.find("skipped") is not None)
+ran = len(cases) - skipped
+print(ran, ran - failed, failed)
+PY
+}
+
+# record SUITE SECONDS RAN PASSED FAILED [NOTE]
+record() {
+  local line="${describe[$1]}: $3 tests ran, $4 passed, $5 failed ($2 s)"
+  [ -n "${6:-}" ] && line+="; $6"
+  summary+=("$line")
+  total_passed=$((total_passed + $4))
+  total_failed=$((total_failed + $5))
+}
+
+# not_run SUITE REASON [route]: counts as one failure, unless it is the product's missing
+# 32-bit route and that is accepted.
+not_run() {
+  local line="${describe[$1]}: NOT RUN: $2"
+  if [ "${3:-}" = route ] && [ "${QUARVIS_ALLOW_NO_WIN32:-}" = 1 ]; then
+    summary+=("$line (accepted by QUARVIS_ALLOW_NO_WIN32=1)")
+  else
+    summary+=("$line (counted as 1 failed)")
+    total_failed=$((total_failed + 1))
+  fi
+}
+
+build() {
+  local preset=$1
+  shift
+  echo "== $preset: build" >&2
+  cmake --preset "$preset" -B "$build_root/$preset" "$@" >/dev/null &&
+    cmake --build "$build_root/$preset" -j2
+}
+
+# run_ctest SUITE STARTED COMMAND...: COMMAND runs ctest with --output-junit into the report.
+run_ctest() {
+  local suite=$1 started=$2 report=$results/$1.xml
+  shift 2
+  rm -f "$report"
+  echo "== $suite: tests" >&2
+  "$@" --output-junit "$report"
+  local status=$? seconds=$((SECONDS - started)) counts
+  if [ -s "$report" ] && counts=$(count_junit "$report"); then
+    # shellcheck disable=SC2086
+    record "$suite" "$seconds" $counts
+    # ctest may fail without a failed test case (a fixture, a crash of ctest itself).
+    if [ "$status" -ne 0 ] && [ "$(cut -d' ' -f3 <<<"$counts")" = 0 ]; then
+      summary[-1]+="; ctest exited with $status (counted as 1 failed)"
+      total_failed=$((total_failed + 1))
+    fi
+  else
+    not_run "$suite" "ctest exited with $status and reported no results"
+  fi
+}
+
+for suite in "${suites[@]}"; do
+  started=$SECONDS
+  case $suite in
+    native)
+      if build native; then
+        run_ctest native "$started" ctest --test-dir "$build_root/native" --output-on-failure -j2
+      else
+        not_run native "the build failed"
+      fi
+      ;;
+    win32)
+      # QUARVIS_TESTS=ON: a tree configured for the product alone keeps it off in its cache.
+      if ! build win32 -DQUARVIS_TESTS=ON; then
+        not_run win32 "the build failed"
+      elif ! route=$(scripts/wine/wine32.sh --check 2>&1); then
+        echo "$route" >&2
+        not_run win32 "${route#wine32: }" route
+      else
+        describe[win32]+=" [32-bit code: $route]"
+        run_ctest win32 "$started" scripts/wine/session.sh --arch win32 \
+          ctest --test-dir "$build_root/win32" --output-on-failure -L wine
+      fi
+      ;;
+    win64)
+      if build win64; then
+        run_ctest win64 "$started" scripts/wine/session.sh --arch win64 \
+          ctest --test-dir "$build_root/win64" --output-on-failure -L wine
+      else
+        not_run win64 "the build failed"
+      fi
+      ;;
+    *)
+      echo "test.sh: unknown suite $suite (native, win32, win64)" >&2
+      exit 2
+      ;;
+  esac
+done
+
+echo
+echo "== Test summary"
+printf '%s\n' "${summary[@]}"
+echo "$total_passed passed, $total_failed failed"
+[ "$total_failed" -eq 0 ]
