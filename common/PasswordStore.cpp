@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "LoadFunctions.h"
+#include "TextConversion.h"
 #include "platform/secret.h"
 
 const char* const ProtectedPasswordPrefix = "{DPAPI}";
@@ -40,4 +41,8 @@ std::string PasswordFromStoredForm(const std::string& stored, bool scrambled) {
         return *password;
     }
     return ScramblePassword(stored);
+}
+
+bool StoredPasswordIsScrambled(const std::string& storedPassEncrypt) {
+    return !storedPassEncrypt.empty() && TextToBool(storedPassEncrypt);
 }

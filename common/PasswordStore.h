@@ -10,3 +10,9 @@ extern const char* const ProtectedPasswordPrefix;  // "{DPAPI}"
 
 std::string StoredPasswordForm(const std::string& password, bool scrambled);
 std::string PasswordFromStoredForm(const std::string& stored, bool scrambled);
+
+// Whether a stored "PassEncrypt" value says the password is kept scrambled, as the settings
+// window reads it. An absent value means stored as typed: that is how the service reads it, so
+// the window must decode it the same way or it would show, and later save, garbage. Throws the
+// conversion error for a value that is no truth value.
+bool StoredPasswordIsScrambled(const std::string& storedPassEncrypt);

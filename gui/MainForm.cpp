@@ -2,11 +2,11 @@
 
 #include <exception>
 #include <optional>
-#include <string_view>
 
 #include "LoadFunctions.h"
 #include "MailText.h"
 #include "PasswordStore.h"
+#include "TestMail.h"
 #include "TextConversion.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -54,41 +54,12 @@ bool IsDebugValue(const std::string& value) {
     return platform::ToUpper(value) == "Y";
 }
 
-// An absent "PassEncrypt" means the password is stored as typed: that is how the service reads
-// it, so the window must decode it the same way or it would show, and later save, garbage.
-bool StoredPasswordIsScrambled(const std::string& storedPassEncrypt) {
-    return !storedPassEncrypt.empty() && TextToBool(storedPassEncrypt);
-}
-
 std::string StateText(std::uint32_t state) {
     return state < ServiceStateText.size() ? ServiceStateText[state] : ServiceStateText[0];
 }
 
 bool IsDigit(char32_t key) {
     return key >= U'0' && key <= U'9';
-}
-
-// Skips 1 to 3 digits at `at`; false when there are none or more than three.
-bool SkipDigits(std::string_view text, std::size_t& at) {
-    std::size_t begin = at;
-    while (at < text.size() && at - begin < 4 && text[at] >= '0' && text[at] <= '9')
-        ++at;
-    return at > begin && at - begin <= 3;
-}
-
-// Drops an enhanced status code ("2.0.0 ", class 2, 4 or 5) from the start of a reply line.
-std::string_view WithoutEnhancedStatusCode(std::string_view line) {
-    if (line.size() < 5 || (line[0] != '2' && line[0] != '4' && line[0] != '5') || line[1] != '.')
-        return line;
-    std::size_t at = 2;
-    if (!SkipDigits(line, at) || at >= line.size() || line[at] != '.')
-        return line;
-    ++at;
-    if (!SkipDigits(line, at))
-        return line;
-    if (at == line.size())
-        return line.substr(at);
-    return line[at] == ' ' ? line.substr(at + 1) : line;
 }
 
 }  // namespace
@@ -118,15 +89,6 @@ std::string InstallationErrorText() {
                "QuarvisService wurde nicht richtig installiert. Bitte installieren Sie das "
                "Programm neu oder wenden Sie sich an:\n\n") +
            QUARVIS_MAKER_WEB + " | " + QUARVIS_MAKER_MAIL;
-}
-
-std::string TestMailResultText(const SmtpReply& reply) {
-    std::string text;
-    for (const std::string& line : reply.lines) {
-        text += WithoutEnhancedStatusCode(line);
-        text += "\r\n";
-    }
-    return text + "\n(Code: " + std::to_string(reply.code) + ")";
 }
 
 bool TimerSpinAcceptsKey(char32_t key, char32_t decimalSeparator) {
@@ -320,41 +282,26 @@ void TForm1::SendMail(const std::string& mFrom, const std::string& mTo, const st
                       const std::string& mMessage, const std::string& mSMTPServer,
                       const std::string& mSMTPPort, const std::string& mUsername,
                       const std::string& mPassword) {
-    SmtpSettings settings;
-    settings.host = mSMTPServer;
-    int tlsPosition = view_.Position(FormControl::TLSCB);
-    if (tlsPosition < 0 || tlsPosition >= static_cast<int>(TlsListItems.size()))
-        throw std::runtime_error("Keine TLS-Einstellung ausgewählt");
-    settings.tlsMode = TlsModeFromIndex(tlsPosition);
-    int port = TextToInt(mSMTPPort);
-    if (port < 1 || port > 65535)
-        throw ConversionError("'" + mSMTPPort + "' ist kein gültiger Port");
-    settings.port = port;
-    settings.username = mUsername;
-    settings.password = mPassword;
-
     SmtpEvents events;
     events.onStatus = [this](const std::string& status) { IdSMTPStatus(status); };
     events.onFailedRecipient = [this](const std::string& address, const SmtpReply& reply) {
         IdSMTPFailedRecipient(address, reply);
     };
     events.onTlsNotAvailable = [this] { IdSMTPTLSNotAvailable(); };
-    SmtpClient client(events);
-    client.Connect(settings);
-    SmtpReply reply;
-    try {
-        reply = client.Send({mFrom, mTo, mSubject, mMessage});
-    } catch (...) {
-        // The send's own error is the one worth showing; a failing QUIT after it is not.
-        try {
-            client.Disconnect();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
-    // The server's answer is shown while the connection is still open; QUIT follows the box.
-    view_.ShowMessageBox("Informationen", TestMailResultText(reply), MessageBoxIcon::Information);
-    client.Disconnect();
+    const TestMailSettings mail{.from = mFrom,
+                                .to = mTo,
+                                .subject = mSubject,
+                                .body = mMessage,
+                                .server = mSMTPServer,
+                                .tlsPosition = view_.Position(FormControl::TLSCB),
+                                .port = mSMTPPort,
+                                .username = mUsername,
+                                .password = mPassword};
+    // QUIT follows only when the box has been closed.
+    SendTestMail(mail, events, [this](const SmtpReply& reply) {
+        view_.ShowMessageBox("Informationen", TestMailResultText(reply),
+                             MessageBoxIcon::Information);
+    });
 }
 
 void TForm1::IdSMTPStatus(const std::string& statusText) const {

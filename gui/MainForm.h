@@ -37,10 +37,6 @@ bool RunGuarded(FormView& view, const std::function<void()>& handler);
 // The message shown when the installation key cannot be read, with the maker's contact line.
 std::string InstallationErrorText();
 
-// The test mail's result box: the reply lines without code and enhanced status code, each
-// followed by CR LF, a line feed, then "(Code: NNN)".
-std::string TestMailResultText(const SmtpReply& reply);
-
 // Key filter of the number box: "+", "-", digits, the decimal separator and control characters
 // other than Enter pass.
 bool TimerSpinAcceptsKey(char32_t key, char32_t decimalSeparator);

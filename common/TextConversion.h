@@ -1,5 +1,5 @@
-// The settings window's text-to-value conversions, with the German messages that its error box
-// shows for a setting that cannot be read.
+// Text-to-value conversions of settings as the settings window reads them, with the German
+// messages that its error box shows for a setting that cannot be read.
 #pragma once
 
 #include <optional>

@@ -1,0 +1,79 @@
+#include "TestMail.h"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "TextConversion.h"
+
+namespace {
+
+constexpr int TlsPositions = 4;
+
+// Skips 1 to 3 digits at `at`; false when there are none or more than three.
+bool SkipDigits(std::string_view text, std::size_t& at) {
+    std::size_t begin = at;
+    while (at < text.size() && at - begin < 4 && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    return at > begin && at - begin <= 3;
+}
+
+// Drops an enhanced status code ("2.0.0 ", class 2, 4 or 5) from the start of a reply line.
+std::string_view WithoutEnhancedStatusCode(std::string_view line) {
+    if (line.size() < 5 || (line[0] != '2' && line[0] != '4' && line[0] != '5') || line[1] != '.')
+        return line;
+    std::size_t at = 2;
+    if (!SkipDigits(line, at) || at >= line.size() || line[at] != '.')
+        return line;
+    ++at;
+    if (!SkipDigits(line, at))
+        return line;
+    if (at == line.size())
+        return line.substr(at);
+    return line[at] == ' ' ? line.substr(at + 1) : line;
+}
+
+}  // namespace
+
+void SendTestMail(const TestMailSettings& mail, const SmtpEvents& events,
+                  const std::function<void(const SmtpReply& reply)>& showReply) {
+    SmtpSettings settings;
+    settings.host = mail.server;
+    if (mail.tlsPosition < 0 || mail.tlsPosition >= TlsPositions)
+        throw std::runtime_error("Keine TLS-Einstellung ausgewählt");
+    settings.tlsMode = TlsModeFromIndex(mail.tlsPosition);
+    int port = TextToInt(mail.port);
+    if (port < 1 || port > 65535)
+        throw ConversionError("'" + mail.port + "' ist kein gültiger Port");
+    settings.port = port;
+    settings.username = mail.username;
+    settings.password = mail.password;
+
+    const MailMessage message{mail.from, mail.to, mail.subject, mail.body};
+    CheckMailAddresses(message);  // a bad address is reported before any connection is made
+
+    SmtpClient client(events);
+    client.Connect(settings);
+    SmtpReply reply;
+    try {
+        reply = client.Send(message);
+    } catch (...) {
+        // The send's own error is the one worth showing; a failing QUIT after it is not.
+        try {
+            client.Disconnect();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    // The server's answer is shown while the connection is still open; QUIT follows it.
+    showReply(reply);
+    client.Disconnect();
+}
+
+std::string TestMailResultText(const SmtpReply& reply) {
+    std::string text;
+    for (const std::string& line : reply.lines) {
+        text += WithoutEnhancedStatusCode(line);
+        text += "\r\n";
+    }
+    return text + "\n(Code: " + std::to_string(reply.code) + ")";
+}
