@@ -2,10 +2,12 @@
 // string argument, so that templates written for the original program keep their meaning:
 //   "%" [index ":"] ["-"] [width] ["." precision] type
 // Width and precision count UTF-16 code units, as there.
+// "%c" is ours: that type needs a number there, so no template that worked can hold it.
 #include "MailText.h"
 
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
@@ -74,7 +76,8 @@ std::u16string Justify(std::u16string value, std::optional<std::size_t> width, b
 
 }  // namespace
 
-std::string FormatMailBody(const std::string& templateText, const std::string& folder) {
+std::string FormatMailBody(const std::string& templateText, const std::string& folder,
+                           const std::string& changeList) {
     const std::u16string text = platform::Utf8ToUtf16(templateText);
     const std::u16string argument = platform::Utf8ToUtf16(folder);
     std::u16string body;
@@ -93,6 +96,12 @@ std::string FormatMailBody(const std::string& templateText, const std::string& f
             pos = reader.Position();
             continue;
         }
+        // Bare only: an index, width or precision with it stays the format error it always was.
+        if (reader.Accept(u'c') || reader.Accept(u'C')) {
+            body += platform::Utf8ToUtf16(changeList);
+            pos = reader.Position();
+            continue;
+        }
         std::optional<std::size_t> width = reader.ReadNumber();
         if (width && reader.Accept(u':')) {  // it was the argument index
             nextArgument = *width;
@@ -104,6 +113,8 @@ std::string FormatMailBody(const std::string& templateText, const std::string& f
         std::optional<std::size_t> precision;
         if (reader.Accept(u'.'))
             precision = reader.ReadNumber().value_or(0);
+        if (width.value_or(0) > MaxFieldWidth || precision.value_or(0) > MaxFieldWidth)
+            ThrowInvalid(templateText);
         if (reader.AtEnd())
             ThrowInvalid(templateText);
         const char16_t type = reader.Peek();
@@ -153,4 +164,124 @@ std::string DecodeMultiLineValue(const std::string& value) {
         text += value[i];
     }
     return text;
+}
+
+namespace {
+
+// Length of the UTF-8 sequence at text[pos] and its code point; 0 when the bytes there are no
+// well-formed sequence (overlong forms, surrogates and values above U+10FFFF included).
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t pos, char32_t& codePoint) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = lead < 0x80             ? 1
+                         : (lead & 0xE0) == 0xC0 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
+    if (length == 0 || pos + length > text.size())
+        return 0;
+    codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+    }
+    constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < Smallest[length] || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+// Characters that change how the text around them is shown: line and paragraph separators and
+// the marks that reverse the reading order ("exe.txt" shown for "txt.exe").
+bool IsInvisibleLayoutCharacter(char32_t c) {
+    return c == 0x2028 || c == 0x2029 || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
+}
+
+std::string Hex(unsigned value, int digits) {
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        text += Digits[(value >> shift) & 0xF];
+    return text;
+}
+
+// The folder as the lister puts it in front of every path it lists.
+std::string FolderPrefix(std::string folder) {
+    if (!folder.empty() && folder.back() != '/' && folder.back() != platform::PathSeparator)
+        folder += platform::PathSeparator;
+    return folder;
+}
+
+std::string RelativeToFolder(const std::string& path, const std::string& folder) {
+    const std::string prefix = FolderPrefix(folder);
+    // A removed entry from a snapshot of another folder keeps its full path.
+    if (!prefix.empty() && path.size() > prefix.size() &&
+        path.compare(0, prefix.size(), prefix) == 0)
+        return path.substr(prefix.size());
+    return path;
+}
+
+}  // namespace
+
+std::string PrintableName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t pos = 0; pos < name.size();) {
+        char32_t c = 0;
+        const std::size_t length = Utf8SequenceAt(name, pos, c);
+        if (length == 0) {
+            out += "\\x" + Hex(static_cast<unsigned char>(name[pos]), 2);
+            ++pos;
+            continue;
+        }
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            out += "\\x" + Hex(static_cast<unsigned>(c), 2);
+        } else if (IsInvisibleLayoutCharacter(c)) {
+            out += "\\u{" + Hex(static_cast<unsigned>(c), 4) + "}";
+        } else {
+            out.append(name, pos, length);
+        }
+        pos += length;
+    }
+    return out;
+}
+
+std::string RenderChangeList(const std::vector<std::string>& added,
+                             const std::vector<std::string>& removed, const std::string& folder) {
+    const std::size_t total = added.size() + removed.size();
+    std::string list;
+    std::size_t shown = 0;
+    const auto append = [&](const std::vector<std::string>& paths, const char* mark) {
+        for (const std::string& path : paths) {
+            if (shown == MaxChangeLines)
+                return;
+            if (shown > 0)
+                list += "\r\n";
+            list += mark + PrintableName(RelativeToFolder(path, folder));
+            ++shown;
+        }
+    };
+    append(added, "+ ");
+    append(removed, "\xE2\x88\x92 ");
+    if (shown < total)
+        list += "\r\n... und " + std::to_string(total - shown) + " weitere";
+    return list;
+}
+
+std::string FormatTestMailBody(const std::string& templateText, const std::string& folder) {
+    const std::string prefix = FolderPrefix(folder);
+    const std::string sampleList =
+        RenderChangeList({prefix + "Beispiel" + platform::PathSeparator + "neue-datei.exe"},
+                         {prefix + "entfernte-datei.dll"}, folder);
+    return FormatMailBody(templateText, folder, sampleList);
 }

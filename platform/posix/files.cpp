@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -49,8 +50,9 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const { closedir(directory); }
 };
 
-void WriteAll(int fd, const std::string& bytes, const std::string& path) {
-    std::size_t written = 0;
+// Writes every byte; written tells how many went out, also when it throws.
+void WriteAll(int fd, const std::string& bytes, const std::string& path, std::size_t& written) {
+    written = 0;
     while (written < bytes.size()) {
         const ssize_t result = write(fd, bytes.data() + written, bytes.size() - written);
         if (result < 0) {
@@ -75,6 +77,10 @@ std::string SystemErrorText(int code) {
     char buffer[256];
     // GNU strerror_r may return a static text instead of filling the buffer.
     return strerror_r(code, buffer, sizeof buffer);
+}
+
+bool IsAbsolutePath(const std::string& path) {
+    return !path.empty() && path[0] == '/';
 }
 
 bool FileExists(const std::string& path) {
@@ -163,16 +169,38 @@ std::string ReadFileBytes(const std::string& path) {
     }
 }
 
+// Whoever may write the snapshot can hide a change from the administrator: never group or
+// others, whatever the umask or an older version left.
+constexpr mode_t OthersWrite = S_IWGRP | S_IWOTH;
+
 void WriteFileAtomic(const std::string& path, const std::string& bytes) {
-    posix::ReplaceFile(path, bytes, 0666);  // the umask applies
+    // The snapshot may lie in a folder that others can write: a link planted at its name must
+    // not make the service overwrite the file it points to.
+    posix::ReplaceFile(path, bytes, posix::ReplaceOptions{0644, true, OthersWrite, false});
 }
 
 void AppendToFile(const std::string& path, const std::string& bytes) {
     // O_APPEND makes each write land at the end even while another process appends too.
-    FileDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (file.Get() < 0)
         ThrowSystemError("Datei nicht beschreibbar:", path, errno);
-    WriteAll(file.Get(), bytes, path);
+    struct stat status {};
+    if (fstat(file.Get(), &status) == 0 && (status.st_mode & OthersWrite) != 0 &&
+        status.st_uid == geteuid()) {
+        fchmod(file.Get(), status.st_mode & 07777 & ~OthersWrite);
+    }
+    std::size_t written = 0;
+    try {
+        WriteAll(file.Get(), bytes, path, written);
+    } catch (const SystemError&) {
+        // A full disk may take part of the bytes: cut them off again, so that the file never
+        // ends in half a line, unless another writer has appended behind them meanwhile.
+        const off_t end = lseek(file.Get(), 0, SEEK_CUR);
+        const off_t start = end - static_cast<off_t>(written);
+        if (written > 0 && start >= 0 && fstat(file.Get(), &status) == 0 && status.st_size == end)
+            static_cast<void>(ftruncate(file.Get(), start));
+        throw;
+    }
     if (file.Close() != 0)
         ThrowSystemError("Schreibfehler in", path, errno);
 }
@@ -214,23 +242,92 @@ void RestrictToOwner(const std::string& path) {
 
 namespace posix {
 
-void ReplaceFile(const std::string& linkOrPath, const std::string& bytes, mode_t newFileMode) {
-    // Renaming over a symbolic link would replace the link, not the file it points to.
-    std::string path = linkOrPath;
-    if (char* resolved = realpath(linkOrPath.c_str(), nullptr)) {
-        path = resolved;
-        std::free(resolved);
-    }
-    struct stat existing {};
-    const bool exists = stat(path.c_str(), &existing) == 0;
-    // Created with O_EXCL under a name of our own, so that the kernel applies the umask to a new
-    // file exactly as it would to the target itself.
+namespace {
+
+// Temporary files are named after their target, "<name>.~<pid>-<n>.tmp", so that one left by a
+// killed run can be recognised and removed.
+constexpr const char* TemporaryMark = ".~";
+constexpr const char* TemporarySuffix = ".tmp";
+
+std::string TemporaryNameFor(const std::string& path) {
     static std::atomic<unsigned> counter{0};
+    return path + TemporaryMark + std::to_string(getpid()) + "-" + std::to_string(++counter) +
+           TemporarySuffix;
+}
+
+// The writing process of a temporary file of target, or 0 when name is none.
+pid_t WriterOfTemporary(const std::string& name, const std::string& target) {
+    const std::string prefix = target + TemporaryMark;
+    if (name.size() <= prefix.size() + std::strlen(TemporarySuffix) ||
+        name.compare(0, prefix.size(), prefix) != 0 || !name.ends_with(TemporarySuffix)) {
+        return 0;
+    }
+    const std::string middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - std::strlen(TemporarySuffix));
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 9 ||
+        middle.find_first_not_of("0123456789-") != std::string::npos) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+}
+
+// Another process may be writing its own temporary file for the same target right now: only
+// the files of processes that are gone are removed.
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string target = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::vector<std::string> stale;
+    try {
+        ForEachDirectoryEntry(folder, [&](const DirectoryEntry& entry) {
+            const pid_t writer = WriterOfTemporary(entry.name, target);
+            if (writer > 0 && kill(writer, 0) != 0 && errno == ESRCH)
+                stale.push_back(entry.name);
+        });
+    } catch (const SystemError&) {
+        return;  // a folder we may not list: the write below tells what is wrong
+    }
+    for (const std::string& name : stale)
+        unlink((folder + "/" + name).c_str());
+}
+
+// A rename is an entry of the folder: without this a power loss may bring back the old file.
+void FlushFolder(const std::string& folder) {
+    FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.Get() < 0)
+        ThrowSystemError("Schreibfehler in", folder, errno);
+    // Some file systems cannot flush a folder (EINVAL); they keep their renames their own way.
+    if (fsync(handle.Get()) != 0 && errno != EINVAL)
+        ThrowSystemError("Schreibfehler in", folder, errno);
+}
+
+std::string ResolvedLink(const std::string& path) {
+    std::string resolved = path;
+    if (char* target = realpath(path.c_str(), nullptr)) {
+        resolved = target;
+        std::free(target);
+    }
+    return resolved;
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& name, const std::string& bytes, const ReplaceOptions& options) {
+    // Renaming over a symbolic link replaces the link; following it replaces the file it names.
+    const std::string path = options.followLink ? ResolvedLink(name) : name;
+    struct stat existing {};
+    const bool exists = lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const mode_t mode = exists && options.keepExistingMode
+                            ? (existing.st_mode & 07777) & ~options.neverGranted
+                            : options.newFileMode;
+    RemoveStaleTemporaries(path);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
+        temporary = TemporaryNameFor(path);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  S_IRUSR | S_IWUSR);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -238,12 +335,13 @@ void ReplaceFile(const std::string& linkOrPath, const std::string& bytes, mode_t
     if (file.Get() < 0)
         ThrowSystemError("Datei nicht beschreibbar:", path, errno);
     try {
-        if (exists && fchmod(file.Get(), existing.st_mode & 07777) != 0) {
-            ThrowSystemError("Datei nicht beschreibbar:", path, errno);
-        }
-        WriteAll(file.Get(), bytes, path);
+        std::size_t written = 0;
+        WriteAll(file.Get(), bytes, path, written);
         if (fsync(file.Get()) != 0)
             ThrowSystemError("Schreibfehler in", path, errno);
+        // Only now: until the bytes are complete the file stays its owner's alone.
+        if (fchmod(file.Get(), mode) != 0)
+            ThrowSystemError("Datei nicht beschreibbar:", path, errno);
         if (file.Close() != 0)
             ThrowSystemError("Schreibfehler in", path, errno);
         if (rename(temporary.c_str(), path.c_str()) != 0) {
@@ -253,6 +351,11 @@ void ReplaceFile(const std::string& linkOrPath, const std::string& bytes, mode_t
         unlink(temporary.c_str());
         throw;
     }
+    FlushFolder(FolderOf(path));
+}
+
+void ReplaceFile(const std::string& path, const std::string& bytes, mode_t newFileMode) {
+    ReplaceFile(path, bytes, ReplaceOptions{newFileMode, true, 0, true});
 }
 
 }  // namespace posix

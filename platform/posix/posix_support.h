@@ -12,9 +12,21 @@ namespace platform::posix {
 // registry key paths, value names and profile section and key names.
 std::string FoldCase(const std::string& text);
 
-// Replaces path with bytes through a temporary file in the same folder (written, flushed to
-// disk, renamed over the target). An existing target keeps its permission bits; a new file gets
-// newFileMode. Throws SystemError.
+// How ReplaceFile treats the permissions and a symbolic link at the target's name.
+struct ReplaceOptions {
+    mode_t newFileMode = 0644;     // set explicitly, whatever the umask
+    bool keepExistingMode = true;  // an existing regular file keeps its bits, ...
+    mode_t neverGranted = 0;       // ... less these
+    bool followLink = true;        // false: a link at the name is replaced, never written through
+};
+
+// Replaces path with bytes through a temporary file in the same folder: created exclusively for
+// its owner alone (no byte of a secret is ever readable by others), written, flushed, given its
+// final mode, renamed over the target, and the folder flushed so that the rename survives a power
+// loss. Temporary files that a killed writer left for the same target are removed first.
+// Throws SystemError.
+void ReplaceFile(const std::string& path, const std::string& bytes, const ReplaceOptions& options);
+// An existing target keeps its mode; a new one gets newFileMode; links are followed.
 void ReplaceFile(const std::string& path, const std::string& bytes, mode_t newFileMode);
 
 }  // namespace platform::posix

@@ -1,6 +1,8 @@
 // Profile (INI) files with the observable rules of GetPrivateProfileStringW and
 // WritePrivateProfileStringW, so that a settings file behaves the same on both systems.
-// Files are UTF-8 (a byte-order mark is accepted and kept). A write rewrites the whole file
+// Files are UTF-8 (a byte-order mark is accepted and kept), or UTF-16 in either byte order when
+// they start with its byte-order mark, as Notepad saves "Unicode": the Windows functions read
+// those and write them back in their own encoding, and so do we. A write rewrites the whole file
 // through a temporary file, so the service never reads a half-written settings file; lines the
 // write does not touch keep their bytes.
 #include "platform/profile.h"
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -17,10 +20,14 @@
 namespace platform {
 namespace {
 
-constexpr const char* Utf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LeByteOrderMark = "\xFF\xFE";
+constexpr std::string_view Utf16BeByteOrderMark = "\xFE\xFF";
+
+enum class ProfileEncoding { Utf8, Utf8WithMark, Utf16Le, Utf16Be };
 
 struct ProfileFile {
-    bool byteOrderMark = false;
+    ProfileEncoding encoding = ProfileEncoding::Utf8;
     std::string lineEnd = "\r\n";  // the line end of a new file; an existing file keeps its own
     std::vector<std::string> lines;
 };
@@ -40,12 +47,64 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-ProfileFile ParseProfile(std::string bytes) {
-    ProfileFile file;
-    if (bytes.compare(0, 3, Utf8ByteOrderMark) == 0) {
-        file.byteOrderMark = true;
-        bytes.erase(0, 3);
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {  // an odd last byte is no unit
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     }
+    return Utf16ToUtf8(units);
+}
+
+std::string Utf8ToUtf16Bytes(const std::string& text, bool bigEndian) {
+    std::string bytes;
+    for (const char16_t unit : Utf8ToUtf16(text)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// The text of the file as UTF-8, and the encoding to write it back in.
+std::string DecodeProfile(const std::string& bytes, ProfileEncoding& encoding) {
+    const std::string_view view(bytes);
+    if (view.starts_with(Utf16LeByteOrderMark)) {
+        encoding = ProfileEncoding::Utf16Le;
+        return Utf16BytesToUtf8(view.substr(Utf16LeByteOrderMark.size()), false);
+    }
+    if (view.starts_with(Utf16BeByteOrderMark)) {
+        encoding = ProfileEncoding::Utf16Be;
+        return Utf16BytesToUtf8(view.substr(Utf16BeByteOrderMark.size()), true);
+    }
+    if (view.starts_with(Utf8ByteOrderMark)) {
+        encoding = ProfileEncoding::Utf8WithMark;
+        return bytes.substr(Utf8ByteOrderMark.size());
+    }
+    encoding = ProfileEncoding::Utf8;
+    return bytes;
+}
+
+std::string EncodeProfile(const std::string& text, ProfileEncoding encoding) {
+    switch (encoding) {
+        case ProfileEncoding::Utf16Le:
+            return std::string(Utf16LeByteOrderMark) + Utf8ToUtf16Bytes(text, false);
+        case ProfileEncoding::Utf16Be:
+            return std::string(Utf16BeByteOrderMark) + Utf8ToUtf16Bytes(text, true);
+        case ProfileEncoding::Utf8WithMark:
+            return std::string(Utf8ByteOrderMark) + text;
+        case ProfileEncoding::Utf8:
+            break;
+    }
+    return text;
+}
+
+ProfileFile ParseProfile(const std::string& fileBytes) {
+    ProfileFile file;
+    const std::string bytes = DecodeProfile(fileBytes, file.encoding);
     const std::size_t firstBreak = bytes.find_first_of("\r\n");
     if (firstBreak != std::string::npos) {
         file.lineEnd = bytes.compare(firstBreak, 2, "\r\n") == 0 ? "\r\n"
@@ -200,11 +259,14 @@ bool WriteProfileString(const std::string& fileName, const std::string& section,
             file.lines.push_back(entry);
         }
 
-        std::string bytes = file.byteOrderMark ? Utf8ByteOrderMark : "";
+        std::string text;
         for (const std::string& line : file.lines)
-            bytes += line + file.lineEnd;
-        // The settings file may hold a password: a new file is for its owner only.
-        posix::ReplaceFile(fileName, bytes, S_IRUSR | S_IWUSR);
+            text += line + file.lineEnd;
+        // The settings file may hold a password: it is its owner's alone from the first byte on,
+        // whatever mode it had before. A link at its name is followed (an administrator may keep
+        // the file elsewhere); its folder is the installation's, not one that others can write.
+        posix::ReplaceFile(fileName, EncodeProfile(text, file.encoding),
+                           posix::ReplaceOptions{S_IRUSR | S_IWUSR, false, 0, true});
         return true;
     } catch (const SystemError&) {
         return false;

@@ -147,6 +147,80 @@ TEST_P(ProfileRoundTripTest, WrittenValueReadsBack) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileRoundTripTest, testing::ValuesIn(RoundTripCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// Settings files saved as "Unicode" by an editor: UTF-16 with a byte-order mark, in either byte
+// order. They read as text and keep their encoding and mark when a value is written.
+struct EncodingCase {
+    const char* name;
+    const char* byteOrderMark;
+    bool bigEndian;
+};
+
+const EncodingCase EncodingCases[] = {
+    {"Utf16LittleEndian", "\xFF\xFE", false},
+    {"Utf16BigEndian", "\xFE\xFF", true},
+};
+
+std::string Utf16Bytes(const std::string& text, bool bigEndian) {
+    std::string bytes;
+    for (const char16_t unit : platform::Utf8ToUtf16(text)) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+std::string Utf16Text(const std::string& bytes, bool bigEndian) {
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    return platform::Utf16ToUtf8(units);
+}
+
+class ProfileEncodingTest : public testing::TestWithParam<EncodingCase> {
+  protected:
+    void WriteFile(const std::string& text) {
+        folder_.Write("settings.ini",
+                      GetParam().byteOrderMark + Utf16Bytes(text, GetParam().bigEndian));
+    }
+    std::string Read(const char* section, const char* key) {
+        return platform::ReadProfileString(folder_.File("settings.ini"), section, key, "<default>",
+                                           2048);
+    }
+    TempFolder folder_;
+};
+
+TEST_P(ProfileEncodingTest, ReadsUtf16FileWithByteOrderMark) {
+    WriteFile("[General]\r\nQPath=C:\\Quarantäne\r\n[SMTP]\r\nSubject = \"Ärger 😀\"\r\n");
+    EXPECT_EQ(Read("general", "QPath"), "C:\\Quarantäne");
+    EXPECT_EQ(Read("SMTP", "Subject"), "Ärger 😀");
+    EXPECT_EQ(Read("SMTP", "To"), "<default>");
+}
+
+TEST_P(ProfileEncodingTest, WriteKeepsEncodingAndByteOrderMark) {
+    WriteFile("[General]\r\nQPath=C:\\Quarantäne\r\n[SMTP]\r\nTo=alt@example.org\r\n");
+    const std::string file = folder_.File("settings.ini");
+    ASSERT_TRUE(platform::WriteProfileString(file, "SMTP", "To", "neu@example.org"));
+    ASSERT_TRUE(platform::WriteProfileString(file, "SMTP", "Subject", "Änderung"));
+    EXPECT_EQ(Read("SMTP", "To"), "neu@example.org");
+    EXPECT_EQ(Read("SMTP", "Subject"), "Änderung");
+    EXPECT_EQ(Read("General", "QPath"), "C:\\Quarantäne");
+
+    const std::string bytes = folder_.Read("settings.ini");
+    ASSERT_EQ(bytes.substr(0, 2), GetParam().byteOrderMark);
+    const std::string text = Utf16Text(bytes.substr(2), GetParam().bigEndian);
+    EXPECT_NE(text.find("To=neu@example.org"), std::string::npos) << text;
+    EXPECT_NE(text.find("Subject=Änderung"), std::string::npos) << text;
+    EXPECT_NE(text.find("QPath=C:\\Quarantäne"), std::string::npos) << text;
+    EXPECT_EQ(text.find("alt@example.org"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileEncodingTest, testing::ValuesIn(EncodingCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(ProfileTest, WriteIntoMissingFolderFails) {
     TempFolder folder;
     EXPECT_FALSE(

@@ -25,6 +25,10 @@ private:
 // The system's text for an error code (strerror / FormatMessageW).
 std::string SystemErrorText(int code);
 
+// A path that names the same file whatever the current folder: "/..." on POSIX; "C:\\..." or a
+// UNC path on Windows.
+bool IsAbsolutePath(const std::string& path);
+
 bool FileExists(const std::string& path);       // exists and is not a directory
 bool DirectoryExists(const std::string& path);  // exists and is a directory (links followed)
 
@@ -48,12 +52,18 @@ void ForEachDirectoryEntry(const std::string& directory,
 // Whole-file read; throws SystemError.
 std::string ReadFileBytes(const std::string& path);
 
-// Replaces the file atomically (temporary file in the same folder, flushed, renamed over the
-// target): readers see the old or the new content, never a part. Throws SystemError.
+// Replaces the file atomically (temporary file "<name>.~<pid>-<n>.tmp" in the same folder, created
+// exclusively, flushed, renamed over the target, folder flushed): readers see the old or the new
+// content, never a part. A symbolic link at the name is replaced, never written through. A new
+// file is 0644 on POSIX whatever the umask; an existing one keeps its bits but never stays
+// writable by group or others. Temporary files of writers that are gone are removed. Throws
+// SystemError.
 void WriteFileAtomic(const std::string& path, const std::string& bytes);
 
-// Appends bytes to the file (created when missing) so that another process appending at the
-// same time cannot make the write fail. Throws SystemError.
+// Appends bytes to the file (created when missing, not writable by others) so that another
+// process appending at the same time cannot make the write fail. A write that fails part-way is
+// cut off again where the file allows it, so the file does not end in a partial line. Throws
+// SystemError.
 void AppendToFile(const std::string& path, const std::string& bytes);
 
 bool RemoveFile(const std::string& path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InstallFixture.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -44,6 +45,18 @@ const FormatCase FormatCases[] = {
     {"%-", nullptr},
     {"%0:", nullptr},
     {"%99999999999s", nullptr},
+    {"%2147483647s", nullptr},
+    {"%999999999s", nullptr},
+    {"%999s", nullptr},
+    {"%.999s", nullptr},
+    {"%-999s", nullptr},
+    {"%0:999s", nullptr},
+    {"[%.998s]", "[C:\\Q]"},
+    {"%c", ""},  // no changes passed: the list is empty
+    {"%5c", nullptr},
+    {"%-c", nullptr},
+    {"%.1c", nullptr},
+    {"%0:c", nullptr},
 };
 
 TEST(FormatMailBodyTest, FollowsFormatRulesForOneTextArgument) {
@@ -72,10 +85,134 @@ TEST(FormatMailBodyTest, ErrorsNameTheTemplate) {
     }
 }
 
+TEST(FormatMailBodyTest, WidthUpToTheMailLineLimitPads) {
+    EXPECT_EQ(FormatMailBody("%998s", Folder), std::string(998 - 4, ' ') + Folder);
+    EXPECT_EQ(FormatMailBody("%-998s|", Folder), Folder + std::string(998 - 4, ' ') + "|");
+}
+
+TEST(FormatMailBodyTest, ChangeListStandsForPercentC) {
+    const struct {
+        const char* templateText;
+        const char* expected;
+    } cases[] = {
+        {"Neu:%c", "Neu:+ a.exe"},    {"%C|%c", "+ a.exe|+ a.exe"},
+        {"%s: %c", "C:\\Q: + a.exe"}, {"%%c", "%c"},
+        {"100%%%c", "100%+ a.exe"},   {"Ohne Liste %s", "Ohne Liste C:\\Q"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatMailBody(c.templateText, Folder, "+ a.exe"), c.expected) << c.templateText;
+    // The list takes no argument: the folder is still there for the "%s" after it.
+    EXPECT_EQ(FormatMailBody("%c %s", Folder, "x"), "x C:\\Q");
+}
+
 TEST(FormatMailBodyTest, PrecisionNeverSplitsACharacter) {
     // U+1F4C1 takes two UTF-16 units; a precision of 2 ends before it rather than inside it.
     EXPECT_EQ(FormatMailBody("%.2s", "Q\xF0\x9F\x93\x81"), "Q");
     EXPECT_EQ(FormatMailBody("%.3s", "Q\xF0\x9F\x93\x81"), "Q\xF0\x9F\x93\x81");
+}
+
+const std::string Minus = "\xE2\x88\x92 ";
+
+std::string InFolder(const std::string& name) {
+    return std::string("/srv/q") + platform::PathSeparator + name;
+}
+
+TEST(RenderChangeListTest, MarksAddedAndRemovedPathsRelativeToTheFolder) {
+    const std::string sub = std::string("sub") + platform::PathSeparator + "b.dll";
+    const struct {
+        const char* name;
+        std::vector<std::string> added, removed;
+        std::string expected;
+    } cases[] = {
+        {"Added", {InFolder("a.exe")}, {}, "+ a.exe"},
+        {"Removed", {}, {InFolder(sub)}, Minus + sub},
+        {"AddedBeforeRemoved",
+         {InFolder("Virus.exe")},
+         {InFolder("virus.exe")},
+         "+ Virus.exe\r\n" + Minus + "virus.exe"},
+        {"PathOutsideTheFolderStaysWhole", {}, {"/old/q/x"}, Minus + "/old/q/x"},
+        {"PrefixMustEndAtASeparator", {"/srv/qq/x"}, {}, "+ /srv/qq/x"},
+        {"NothingChanged", {}, {}, ""},
+        {"NamesMadePrintable", {InFolder("zwei\nZeilen")}, {}, "+ zwei\\nZeilen"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RenderChangeList(c.added, c.removed, "/srv/q"), c.expected) << c.name;
+        // The folder as typed with a separator at its end lists the same paths.
+        EXPECT_EQ(
+            RenderChangeList(c.added, c.removed, std::string("/srv/q") + platform::PathSeparator),
+            c.expected)
+            << c.name;
+    }
+}
+
+TEST(RenderChangeListTest, CutsOffAfterTheLineLimit) {
+    const auto paths = [](std::size_t count, const char* stem) {
+        std::vector<std::string> list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back(InFolder(stem + std::to_string(i)));
+        return list;
+    };
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> result;
+        std::size_t start = 0, end;
+        while ((end = text.find("\r\n", start)) != std::string::npos) {
+            result.push_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        result.push_back(text.substr(start));
+        return result;
+    };
+    const struct {
+        std::size_t added, removed;
+        std::size_t lines;
+        const char* last;
+    } cases[] = {
+        {MaxChangeLines, 0, MaxChangeLines, "+ n49"},
+        {MaxChangeLines - 1, 1, MaxChangeLines, "\xE2\x88\x92 r0"},
+        {MaxChangeLines + 1, 0, MaxChangeLines + 1, "... und 1 weitere"},
+        {30, 40000, MaxChangeLines + 1, "... und 39980 weitere"},
+    };
+    for (const auto& c : cases) {
+        const auto shown =
+            lines(RenderChangeList(paths(c.added, "n"), paths(c.removed, "r"), "/srv/q"));
+        ASSERT_EQ(shown.size(), c.lines) << c.added << "/" << c.removed;
+        EXPECT_EQ(shown.back(), c.last);
+        EXPECT_EQ(shown.front(), c.added > 0 ? "+ n0" : Minus + "r0");
+    }
+}
+
+TEST(PrintableNameTest, EscapesWhatCouldForgeOrHideText) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"virus.exe", "virus.exe"},
+        {"Quarantäne €ü 😀", "Quarantäne €ü 😀"},
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {"esc\x1B[2Jbell\x07"
+         "del\x7F",
+         "esc\\x1B[2Jbell\\x07del\\x7F"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"c1\xC2\x85", "c1\\x85"},
+        {"bad\xFF\xC3(", "bad\\xFF\\xC3("},
+        {"overlong\xC0\xAF", "overlong\\xC0\\xAF"},
+        {"surrogate\xED\xA0\x80", "surrogate\\xED\\xA0\\x80"},
+        {"cut\xE2\x82", "cut\\xE2\\x82"},
+        {"gnp.\xE2\x80\xAE"
+         "exe",
+         "gnp.\\u{202E}exe"},
+        {"line\xE2\x80\xA8sep", "line\\u{2028}sep"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintableName(c.name), c.shown) << c.shown;
+}
+
+TEST(FormatTestMailBodyTest, ShowsASampleListAndOtherwiseTheTemplate) {
+    const std::string body = FormatTestMailBody("Liste:\r\n%c", "/srv/q");
+    EXPECT_EQ(body.find("Liste:\r\n+ Beispiel"), 0u) << body;
+    EXPECT_NE(body.find("\r\n" + Minus), std::string::npos) << body;
+    EXPECT_EQ(FormatTestMailBody("Änderung in %s", "/srv/q"), "Änderung in /srv/q");
+    EXPECT_THROW(FormatTestMailBody("%d", "/srv/q"), FormatError);
 }
 
 TEST(MultiLineValueTest, LineBreaksBecomeMarkersAndBack) {
