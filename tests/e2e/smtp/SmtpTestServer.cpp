@@ -74,14 +74,26 @@ std::vector<std::string> TestCertificates::ServerArguments(const std::string& na
 
 SmtpTestServer::SmtpTestServer(const std::vector<std::string>& arguments)
     : folder_(NewTemporaryFolder("quarvis-smtp-")) {
-    std::string command = "exec /usr/bin/python3 " + ShellQuoted(QUARVIS_SMTP_SERVER_SCRIPT);
+    // Built by appending: "literal" + std::string makes GCC 12 report a false -Wrestrict in
+    // release builds.
+    std::string command = "exec /usr/bin/python3";
+    const auto append = [&command](const std::string& word) {
+        command += ' ';
+        command += word;
+    };
+    append(ShellQuoted(QUARVIS_SMTP_SERVER_SCRIPT));
     for (const auto& argument : arguments) {
-        command += " " + ShellQuoted(argument);
+        append(ShellQuoted(argument));
     }
-    command += " --stop-on-eof --port-file " + ShellQuoted((folder_ / "port").string()) +
-               " --maildir " + ShellQuoted((folder_ / "mail").string()) + " --commands " +
-               ShellQuoted((folder_ / "commands.log").string()) + " >" +
-               ShellQuoted((folder_ / "server.log").string()) + " 2>&1";
+    append("--stop-on-eof --port-file");
+    append(ShellQuoted((folder_ / "port").string()));
+    append("--maildir");
+    append(ShellQuoted((folder_ / "mail").string()));
+    append("--commands");
+    append(ShellQuoted((folder_ / "commands.log").string()));
+    append(">");
+    command += ShellQuoted((folder_ / "server.log").string());
+    append("2>&1");
     process_ = ::popen(command.c_str(), "w");
     if (process_ == nullptr) {
         throw std::runtime_error("cannot start " + command);
