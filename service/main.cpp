@@ -1,5 +1,9 @@
 // QuarvisService: the Windows service, or on POSIX the foreground daemon, that watches the
-// quarantine folder. The host decides between install, uninstall and running the loop.
+// quarantine folder. The host decides between install, uninstall, running the loop and, on
+// POSIX, the administrator's commands.
+#include <iostream>
+
+#include "AdminCommands.h"
 #include "QuarvisServiceUnit.h"
 #include "platform/service_host.h"
 
@@ -12,5 +16,9 @@ int main(int argc, char** argv) {
     };
     callbacks.afterInstall = [&service] { service.ServiceAfterInstall(); };
     callbacks.afterUninstall = [&service] { service.ServiceAfterUninstall(); };
+    callbacks.testMail = [] { return TestMailCommand(std::cout, std::cerr); };
+    callbacks.checkOnce = [&service] { return CheckOnceCommand(service, std::cerr); };
+    callbacks.helpText = AdministratorHelpText();
+    callbacks.versionText = VersionText();
     return platform::RunServiceProgram(identity, callbacks, platform::ProgramArguments(argc, argv));
 }

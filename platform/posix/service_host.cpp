@@ -205,15 +205,51 @@ int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callback
     }
 }
 
+// The administrator's commands. A usage error exits with 2, as command-line tools do, so that a
+// script can tell a mistyped call from a failed check (1).
+int RunAdministratorCommand(const ServiceCallbacks& callbacks,
+                            const DaemonCommandLine& commandLine) {
+    constexpr int UsageErrorStatus = 2;
+    std::string usageError = commandLine.usageError;
+    switch (commandLine.administrator) {
+        case AdministratorCommand::Help:
+            std::cout << callbacks.helpText << std::flush;
+            return 0;
+        case AdministratorCommand::Version:
+            std::cout << callbacks.versionText << std::endl;
+            return 0;
+        case AdministratorCommand::TestMail:
+            if (callbacks.testMail) {
+                return callbacks.testMail();
+            }
+            usageError = "Unbekannter Schalter: --test-mail";
+            break;
+        case AdministratorCommand::CheckOnce:
+            if (callbacks.checkOnce) {
+                return callbacks.checkOnce();
+            }
+            usageError = "Unbekannter Schalter: --once";
+            break;
+        case AdministratorCommand::None:
+        case AdministratorCommand::UsageError:
+            break;
+    }
+    std::cerr << usageError << "\n\n" << callbacks.helpText << std::flush;
+    return UsageErrorStatus;
+}
+
 }  // namespace
 
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {
-    const ServiceCommandLine commandLine = ParseServiceCommandLine(arguments);
-    if (commandLine.command == ServiceCommand::Run) {
+    const DaemonCommandLine commandLine = ParseDaemonCommandLine(arguments);
+    if (commandLine.administrator != AdministratorCommand::None) {
+        return RunAdministratorCommand(callbacks, commandLine);
+    }
+    if (commandLine.service.command == ServiceCommand::Run) {
         return RunService(identity, callbacks);
     }
-    return RunRegistration(identity, callbacks, commandLine);
+    return RunRegistration(identity, callbacks, commandLine.service);
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

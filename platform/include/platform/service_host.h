@@ -30,10 +30,20 @@ struct ServiceCallbacks {
     std::function<void(ServiceContext&)> execute;  // the loop; errors end the service
     std::function<void()> afterInstall;            // may throw: the install is undone
     std::function<void()> afterUninstall;
+
+    // The administrator's commands of the POSIX daemon ("--test-mail", "--once"), each returning
+    // the exit status; left empty, the switch counts as unknown. The Windows program keeps its
+    // documented switches only: its host never calls these.
+    std::function<int()> testMail;
+    std::function<int()> checkOnce;
+    // "--help" (standard output; after an unknown switch, standard error) and "--version".
+    std::string helpText;
+    std::string versionText;
 };
 
-// Parses the command line (INSTALL / UNINSTALL / SILENT after "/" or "-", any case) and runs the
-// program: install, uninstall, or host the service until it stops. Returns the exit code.
+// Parses the command line (INSTALL / UNINSTALL / SILENT after "/" or "-", any case; on POSIX also
+// the administrator's "--" switches) and runs the program: install, uninstall, an administrator's
+// command, or host the service until it stops. Returns the exit code.
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments);
 
