@@ -3,7 +3,7 @@
 
 #include "Application.h"
 #include "CommandLine.h"
-#include "FrameDiagnostics.h"
+#include "FrameRateCounter.h"
 #include "Main.h"
 #include "Texture.h"
 #include "TextureErrorBox.h"
@@ -32,6 +32,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     form.DestroyForm();
     mForm = nullptr;
-    FrameDiagnostics::Instance().ReportFrameRate();
+    FrameRateCounter::Instance().Report();
     return application.ExitCode();
 }

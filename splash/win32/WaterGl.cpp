@@ -5,7 +5,7 @@
 
 #include "Application.h"
 #include "Background.h"
-#include "FrameDiagnostics.h"
+#include "FrameRateCounter.h"
 #include "Main.h"
 #include "OpenGl.h"
 #include "Texture.h"
@@ -75,7 +75,7 @@ void StartWater() {
 }
 
 void RenderLoop() {
-    FrameDiagnostics& diagnostics = FrameDiagnostics::Instance();
+    FrameRateCounter& frameRate = FrameRateCounter::Instance();
     do {
         const auto startTick = static_cast<std::uint32_t>(GetTickCount());
         UpdateWater();
@@ -89,10 +89,9 @@ void RenderLoop() {
             gl.glEnd();
         }
         gl.glFinish();
-        diagnostics.BeforeSwap(mForm->Panel2->Handle());
         SwapBuffers(PanelDC);
         RecordFrameTime(startTick, static_cast<std::uint32_t>(GetTickCount()));
-        diagnostics.FrameDone(FrameTime);
+        frameRate.FrameDone(FrameTime);
         application.ProcessMessages();
         // A program end requested meanwhile (an exit code) stops drawing as well.
     } while (WaterRunning && !application.Terminated());

@@ -3,7 +3,7 @@
 #   run_window_tests.sh GUI_EXE TEST_EXE SMTP_SERVER SCREENSHOT_PNG [--QuarvisService=EXE] [--Splash=EXE]
 # Installs the program into a folder with a blank, writes the installation key with reg.exe,
 # starts the SMTP test server on 127.0.0.1, runs the test program and takes a screenshot of the
-# filled window while the test program holds it open.
+# filled window (its own X window, title bar included) while the test program holds it open.
 set -uo pipefail
 
 gui=$1
@@ -30,6 +30,33 @@ cleanup() {
 trap cleanup EXIT
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# The X windows (ids) of the display's top-level windows with this title; Wine also gives the
+# title to 1x1 helper windows, which are left out.
+x_windows_titled() {
+    xwininfo -root -tree | grep -F "\"$1\": " | grep -v ' 1x1+' | awk '{print $1}'
+}
+
+# The settings window starts the splash (8 s) over itself when it opens. The screenshot shows
+# the window as a user sees it after that: wait until the splash has been up and has closed,
+# or has not shown up at all within 20 s.
+wait_for_splash_to_close() {
+    local seen=no deadline=$((SECONDS + 60)) unseen_deadline=$((SECONDS + 20))
+    while [ $SECONDS -lt $deadline ]; do
+        if [ -n "$(x_windows_titled 'brevon SplashScreen')" ]; then
+            seen=yes
+        elif [ $seen = yes ]; then
+            return 0
+        elif [ $SECONDS -ge $unseen_deadline ]; then
+            echo "screenshot: no splash showed up" >&2
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "screenshot: the splash is still open after 60 s" >&2
+    return 1
+}
+
 wine_run() { timeout "${WINE_CALL_TIMEOUT:-60}" wine "$@"; }
 
 program_folder="$WINEPREFIX/drive_c/Program Files/Quarvis Service"
@@ -77,13 +104,21 @@ for _ in $(seq 4000); do
     kill -0 "$tests_pid" 2>/dev/null || break
     sleep 0.1
 done
+shot_status=0
 if [ -e "$work/shot-ready" ]; then
     mkdir -p "$(dirname "$screenshot")"
-    sleep 1
-    import -window root "$screenshot" && echo "screenshot: $screenshot"
+    [ -z "$splash" ] || wait_for_splash_to_close || shot_status=1
+    window=$(x_windows_titled 'QuarvisService GUI' | head -n 1)
+    if [ -n "$window" ] && import -window "$window" "$screenshot"; then
+        echo "screenshot: $screenshot"
+    else
+        echo "screenshot: no X window of the settings window to take" >&2
+        shot_status=1
+    fi
     touch "$work/shot-done"
 fi
 wait "$tests_pid"
 status=$?
 tr -d '\r' <"$work/tests.out"
+[ $status -ne 0 ] || status=$shot_status
 exit $status

@@ -4,7 +4,12 @@
     splash_wine_test.py <scenario> --splash Splash.exe --remote splash_remote.exe --out DIR
 
 Runs inside scripts/wine/session.sh (WINEPREFIX and DISPLAY set). Each scenario works in a
-fresh folder DIR/<scenario>; screenshots and dumped frames are left in DIR for people to look at.
+fresh folder DIR/<scenario>; screenshots are left in DIR for people to look at.
+
+The pictures come from the X windows a user's screen is made of, with no help from the program:
+the splash's window for everything GDI draws (frame, still picture), and, for the animation,
+the offscreen X window into which Wine renders OpenGL of a child window. Debian's Wine 8 loses
+the copy from there to the screen, so on the X screen the panel stays black.
 """
 import argparse
 import os
@@ -38,6 +43,13 @@ PRODUCTS = [
     ("HKCU", "BackupManager", "brevon Backup Manager 2.3"),
     ("HKLM", "QuarvisService", "Quarvis Service for Antivirus 1.0"),
 ]
+
+# The splash window and its picture panel inside the six-pixel frame.
+WINDOW_SIZE = (436, 256)
+FRAME_WIDTH = 6
+PANEL_SIZE = (WINDOW_SIZE[0] - 2 * FRAME_WIDTH, WINDOW_SIZE[1] - 2 * FRAME_WIDTH)
+# Wine keeps the offscreen GL window at -1,-1, so a capture lacks its first row and column.
+GL_CAPTURE_SIZE = (PANEL_SIZE[0] - 1, PANEL_SIZE[1] - 1)
 
 START_LINES = [r"Programmstart: \S.*"]
 ANIMATED_START = [
@@ -117,11 +129,12 @@ class Session:
         return rect, None if attributes == "missing" else int(attributes, 16)
 
     def screenshot(self, rect, name):
+        """The splash's own X window, found by the rectangle Windows reports for it."""
         x, y, width, height = rect
-        path = os.path.join(self.out, name)
-        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
-                        "+repage", path], check=True, timeout=60)
-        return path
+        matches = [window for window in x_windows()
+                   if window.top_level and window.absolute == (x, y, width, height)]
+        check(len(matches) == 1, f"{len(matches)} top-level X windows at {rect}, expected 1")
+        return capture(matches[0].id, os.path.join(self.out, name))
 
     def log_lines(self):
         path = os.path.join(self.work, "splash.log")
@@ -131,6 +144,62 @@ class Session:
         check(data.endswith(b"\r\n"), "splash.log does not end with CR LF")
         check(b"\n" not in data.replace(b"\r\n", b""), "splash.log has a bare line feed")
         return data.decode("cp1252").split("\r\n")[:-1]
+
+
+class XWindow:
+    def __init__(self, window_id, size, position, absolute, parent, top_level):
+        self.id = window_id
+        self.size = size            # (width, height)
+        self.position = position    # (x, y) in the parent
+        self.absolute = absolute    # (x, y, width, height) on the screen
+        self.parent = parent        # XWindow, None for the root's children
+        self.top_level = top_level
+
+
+TREE_LINE = re.compile(r"^( +)(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+) +\+(-?\d+)\+(-?\d+)$")
+
+
+def x_windows():
+    """Every window of the display, from xwininfo's tree (children indented below parents)."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], check=True, capture_output=True,
+                          timeout=30).stdout.decode("utf-8", "replace")
+    windows = []
+    ancestors = []  # (indentation, XWindow) of the lines above that are still open
+    for line in tree.splitlines():
+        match = TREE_LINE.match(line)
+        if not match:
+            continue
+        indentation = len(match[1])
+        while ancestors and ancestors[-1][0] >= indentation:
+            ancestors.pop()
+        width, height, x, y, absolute_x, absolute_y = (int(value) for value in match.groups()[2:])
+        parent = ancestors[-1][1] if ancestors else None
+        window = XWindow(match[2], (width, height), (x, y), (absolute_x, absolute_y, width, height),
+                         parent, parent is None)
+        windows.append(window)
+        ancestors.append((indentation, window))
+    return windows
+
+
+def gl_panel_window(timeout=10):
+    """Wine's offscreen window holding the panel's OpenGL frames: of the panel's exact size, a
+    child of a 1x1 window at -1,-1 (Wine's holder of offscreen windows)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        matches = [window for window in x_windows()
+                   if window.size == PANEL_SIZE and window.parent is not None
+                   and window.parent.size == (1, 1) and window.parent.position == (-1, -1)]
+        if len(matches) == 1:
+            return matches[0].id
+        check(len(matches) < 2, f"{len(matches)} offscreen GL windows of the panel's size")
+        check(time.monotonic() < deadline,
+              "no offscreen GL window of the panel's size (is libxcomposite1:i386 installed?)")
+        time.sleep(0.2)
+
+
+def capture(window_id, path):
+    subprocess.run(["import", "-window", window_id, path], check=True, timeout=60)
+    return path
 
 
 def wait_exit(process, seconds):
@@ -159,11 +228,6 @@ def parse_ppm(data, name):
     return width, height, pixels
 
 
-def read_ppm(path):
-    with open(path, "rb") as file:
-        return parse_ppm(file.read(), path)
-
-
 def screenshot_ppm(path):
     converted = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True)
     return parse_ppm(converted.stdout, path)
@@ -179,6 +243,22 @@ def check_picture_drawn(pixels, name):
     red, green, blue = channel_means(pixels)
     check(blue > 80, f"{name}: mean blue {blue:.0f}, the picture is not drawn")
     check(blue > red + 40, f"{name}: not the blue background (mean RGB {red:.0f} {green:.0f} {blue:.0f})")
+
+
+def check_frame_drawn(window, name):
+    """The six-pixel blue frame around the panel is drawn (the panel itself is left out: under
+    Debian's Wine the screen shows it black while OpenGL draws it)."""
+    width, height, pixels = window
+    check((width, height) == WINDOW_SIZE, f"{name} is {width} x {height}")
+    ring = bytearray()
+    for row in range(height):
+        inside = FRAME_WIDTH <= row < height - FRAME_WIDTH
+        columns = [(0, FRAME_WIDTH), (width - FRAME_WIDTH, width)] if inside else [(0, width)]
+        for first, last in columns:
+            ring += pixels[(row * width + first) * 3:(row * width + last) * 3]
+    red, green, blue = channel_means(ring)
+    check(blue > 150 and blue > red + 80,
+          f"{name}: the frame is not drawn (mean RGB {red:.0f} {green:.0f} {blue:.0f})")
 
 
 def changed_fraction(first, second):
@@ -210,23 +290,28 @@ def remove_products():
 
 def scenario_timed_run(session):
     """-t=5 -log: animates, hides its background file while running, ends by itself with 0.
-    (Five seconds leave room for the two dumped frames, 2.5 s of animation apart, even when a
-    fresh prefix starts slowly.)"""
+    (Five seconds leave room for the two animation frames taken 2.5 s apart, even when a fresh
+    prefix starts slowly.)"""
     register_products()
     try:
-        dump = os.path.join(session.out, "frames")
-        shutil.rmtree(dump, ignore_errors=True)
-        os.makedirs(dump)
         watcher = session.watch("brevon.bmp")
         started = time.monotonic()
-        process = session.start("-t=5", "-log",
-                                env={"QUARVIS_SPLASH_FRAME_DUMP": windows_path(dump)})
+        process = session.start("-t=5", "-log")
         rect, attributes = session.watched(watcher)
-        shot = session.screenshot(rect, "splash-animated.png")
-        check(rect[2:] == [436, 256], f"window size {rect[2]} x {rect[3]}, expected 436 x 256")
+        check(tuple(rect[2:]) == WINDOW_SIZE,
+              f"window size {rect[2]} x {rect[3]}, expected {WINDOW_SIZE[0]} x {WINDOW_SIZE[1]}")
         check(attributes is not None, "brevon.bmp does not exist while the splash runs")
         check((attributes & ~FILE_ATTRIBUTE_ARCHIVE) == FILE_ATTRIBUTE_HIDDEN,
               f"brevon.bmp attributes {attributes:#x}, expected hidden alone")
+        # The animation starts 0.2 s after the window; random drops fall about every 0.5 s.
+        panel = gl_panel_window()
+        time.sleep(0.5)
+        window = screenshot_ppm(session.screenshot(rect, "splash-window.png"))
+        frame_files = [capture(panel, os.path.join(session.out, "splash-frame1.png"))]
+        # Far apart: under Wine most of a frame's time goes to the message pumping, which the
+        # ripples' clock does not count, so the water needs seconds to move visibly.
+        time.sleep(2.5)
+        frame_files.append(capture(panel, os.path.join(session.out, "splash-frame2.png")))
         code = wait_exit(process, 40)
         elapsed = time.monotonic() - started
     finally:
@@ -239,12 +324,11 @@ def scenario_timed_run(session):
                  START_LINES + [r"Param \[1\]: -t=5", r"Param \[2\]: -log"] + ANIMATED_START
                  + END_LINES)
 
+    check_frame_drawn(window, "the window")
     # The water moves: two frames of the running animation differ, and both show the picture.
-    frame_files = [os.path.join(dump, f"frame{n}.ppm") for n in (1, 2)]
-    for path in frame_files:
-        check(os.path.exists(path), f"no animation frame {os.path.basename(path)} was dumped")
-    frames = [read_ppm(path) for path in frame_files]
-    for number, (_, _, pixels) in enumerate(frames, 1):
+    frames = [screenshot_ppm(path) for path in frame_files]
+    for number, (width, height, pixels) in enumerate(frames, 1):
+        check((width, height) == GL_CAPTURE_SIZE, f"frame {number} is {width} x {height}")
         check_picture_drawn(pixels, f"frame {number}")
     # Water at rest shows the picture unchanged, so frames without moving ripples are equal.
     # The ripples advance by the measured rendering time only; under Wine most of a frame's time
@@ -252,14 +336,6 @@ def scenario_timed_run(session):
     # hundred pixels at first: 0.2 % (about 200 pixels) separates that from no motion at all.
     moved = changed_fraction(frames[0][2], frames[1][2])
     check(moved > 0.002, f"only {moved:.2%} of the pixels changed between two frames")
-    for number, path in enumerate(frame_files, 1):
-        subprocess.run(["convert", path, os.path.join(session.out, f"splash-frame{number}.png")],
-                       check=True)
-    # Wine under Xvfb does not bring an OpenGL child window's frames onto the X screen (the
-    # screenshot shows the frame around a black panel), so the animated screenshot gets the
-    # dumped frame put in at the picture panel's place, inside the six-pixel frame.
-    subprocess.run(["convert", shot, frame_files[1], "-geometry", "+6+6", "-composite", shot],
-                   check=True)
 
 
 def scenario_still_picture(session):
