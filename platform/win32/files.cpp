@@ -2,6 +2,8 @@
 #include "platform/files.h"
 
 #include <windows.h>
+// windows.h first: aclapi.h needs its types.
+#include <aclapi.h>
 
 #include <memory>
 #include <vector>
@@ -337,11 +339,106 @@ std::string ProgramFolder() {
     return separator == std::string::npos ? std::string() : path.substr(0, separator);
 }
 
-// NTFS rights are inherited from the install folder, which the installer restricts; the file
-// itself needs no change.
-bool IsReadableByOthers(const std::string&) {
+namespace {
+
+// The settings file is shared by the service (LocalSystem) and the settings window (run by an
+// administrator): on Windows these two trustees stand where the owner stands on POSIX.
+class WellKnownSid {
+  public:
+    explicit WellKnownSid(WELL_KNOWN_SID_TYPE type) {
+        DWORD size = sizeof(bytes_);
+        if (!CreateWellKnownSid(type, nullptr, bytes_, &size)) {
+            win32::ThrowSystemError("SID nicht erstellbar", GetLastError());
+        }
+    }
+    PSID Get() { return bytes_; }
+
+  private:
+    alignas(DWORD) BYTE bytes_[SECURITY_MAX_SID_SIZE];
+};
+
+struct LocalFreer {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+// Rights that let a trustee see the content; the generic ones are what an entry may still hold
+// when a tool wrote it unmapped.
+constexpr ACCESS_MASK ContentReadRights = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
+
+}  // namespace
+
+namespace win32 {
+
+// Only allow entries are looked at: whether a deny entry shuts out every user whom an allow
+// entry lets in would take an access check per user. Erring towards the warning is the safe side.
+bool SecurityDescriptorLetsOthersRead(PSECURITY_DESCRIPTOR descriptor) {
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted))
+        return false;
+    if (!present || dacl == nullptr)
+        return true;  // no DACL at all lets everyone in
+    PSID owner = nullptr;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted))
+        owner = nullptr;
+    WellKnownSid system(WinLocalSystemSid);
+    WellKnownSid administrators(WinBuiltinAdministratorsSid);
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, index, &ace))
+            continue;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        // An inherit-only entry is for new files in a folder, not for the object itself.
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
+            continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        PSID trustee = &allowed->SidStart;
+        // As with POSIX mode bits, the file's owner is no "other".
+        const bool ownTrustee = EqualSid(trustee, system.Get()) ||
+                                EqualSid(trustee, administrators.Get()) ||
+                                (owner != nullptr && EqualSid(trustee, owner));
+        if ((allowed->Mask & ContentReadRights) != 0 && !ownTrustee)
+            return true;
+    }
     return false;
 }
-void RestrictToOwner(const std::string&) {}
+
+}  // namespace win32
+
+bool IsReadableByOthers(const std::string& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD result =
+        GetNamedSecurityInfoW(win32::ExtendedPath(path).c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor);
+    const std::unique_ptr<void, LocalFreer> owned(descriptor);
+    return result == ERROR_SUCCESS && win32::SecurityDescriptorLetsOthersRead(descriptor);
+}
+
+// An explicit DACL that is protected: the folder's entries (in Program Files, read for Users)
+// are no longer inherited, also not when the folder's rights change later. Set as a whole with
+// SetFileSecurityW and SE_DACL_PROTECTED in the descriptor: Wine's SetNamedSecurityInfoW merges
+// the folder's entries back in even when asked for a protected DACL.
+void RestrictToOwner(const std::string& path) {
+    WellKnownSid system(WinLocalSystemSid);
+    WellKnownSid administrators(WinBuiltinAdministratorsSid);
+    const DWORD aceBase = sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD);
+    const DWORD aclSize =
+        sizeof(ACL) + 2 * aceBase + GetLengthSid(system.Get()) + GetLengthSid(administrators.Get());
+    std::vector<DWORD> aclMemory((aclSize + sizeof(DWORD) - 1) / sizeof(DWORD));
+    auto* acl = reinterpret_cast<PACL>(aclMemory.data());
+    SECURITY_DESCRIPTOR descriptor{};
+    if (!InitializeAcl(acl, aclSize, ACL_REVISION) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, system.Get()) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, administrators.Get()) ||
+        !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
+        !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) ||
+        !SetFileSecurityW(win32::ExtendedPath(path).c_str(), DACL_SECURITY_INFORMATION,
+                          &descriptor)) {
+        win32::ThrowSystemError("Rechte nicht änderbar: " + path, GetLastError());
+    }
+}
 
 }  // namespace platform

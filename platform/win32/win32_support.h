@@ -22,4 +22,8 @@ std::wstring ExtendedPath(const std::string& path);
 // Throws SystemError with "<what>: <system text>".
 [[noreturn]] void ThrowSystemError(const std::string& what, DWORD code);
 
+// Whether the descriptor's DACL lets anyone but SYSTEM, the Administrators and the owner read the
+// content (no DACL at all lets everyone in). The decision of IsReadableByOthers.
+bool SecurityDescriptorLetsOthersRead(PSECURITY_DESCRIPTOR descriptor);
+
 }  // namespace platform::win32

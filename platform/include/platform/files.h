@@ -75,8 +75,11 @@ std::string ProgramFolder();
 // Full path of the running program file.
 std::string ProgramPath();
 
-// Restricts the file to its owner (POSIX 0600; Win32: no change). True when it was readable by
-// others before the call (group or world bits on POSIX).
+// RestrictToOwner lets only the file's owner read and write it: POSIX 0600; Win32 a protected
+// (not inherited) DACL for SYSTEM and Administrators, the accounts of the service and of the
+// settings window. IsReadableByOthers: true when anyone else may read it (group or world bits on
+// POSIX; on Win32 an allow entry for a trustee other than those two and the file's owner, or no
+// DACL); false when it cannot be asked.
 bool IsReadableByOthers(const std::string& path);
 void RestrictToOwner(const std::string& path);
 
