@@ -73,6 +73,22 @@ std::uint8_t ParseScrambleKey(const std::string& text) {
     return static_cast<std::uint8_t>(value);
 }
 
+std::string InstallKeyName() {
+    return std::string("HKEY_LOCAL_MACHINE\\") + InstallKeyPath;
+}
+
+// A path that depended on the current folder would put the settings, the log or the snapshot
+// wherever the program happened to be started.
+std::string AbsoluteInstallPath(const platform::RegistryKey& key, const char* valueName) {
+    const std::string value = key.ReadString(valueName).value_or("");
+    if (!value.empty() && !platform::IsAbsolutePath(value)) {
+        throw InOutError(std::string("Ung\xC3\xBCltiger Wert f\xC3\xBCr '") + valueName +
+                         "' im Installationsschl\xC3\xBCssel " + InstallKeyName() + ": '" + value +
+                         "' ist kein vollst\xC3\xA4ndiger Pfad");
+    }
+    return value;
+}
+
 std::string SettingsLine(const char* operation, const std::string& fileName,
                          const std::string& section, const std::string& key,
                          const std::string& value) {
@@ -89,10 +105,10 @@ void ReadInstallPaths() {
     if (!key)
         return;
     const std::string iniFileName =
-        WithTrailingSeparator(key->ReadString("InstallDir").value_or("")) + "ServiceQuarvis.ini";
+        WithTrailingSeparator(AbsoluteInstallPath(*key, "InstallDir")) + "ServiceQuarvis.ini";
     const std::string logFileName =
-        WithTrailingSeparator(key->ReadString("LogDir").value_or("")) + "ServiceQuarvis.log";
-    const std::string databaseFileName = key->ReadString("Database").value_or("");
+        WithTrailingSeparator(AbsoluteInstallPath(*key, "LogDir")) + "ServiceQuarvis.log";
+    const std::string databaseFileName = AbsoluteInstallPath(*key, "Database");
     const auto scrambleKey = key->ReadString("ScrambleKey");
     const std::uint8_t newScrambleKey = scrambleKey && !scrambleKey->empty()
                                             ? ParseScrambleKey(*scrambleKey)
@@ -101,6 +117,19 @@ void ReadInstallPaths() {
     LogFileName = logFileName;
     DatabaseFileName = databaseFileName;
     ScrambleKey = newScrambleKey;
+}
+
+void CheckInstallation() {
+    ReadInstallPaths();
+    if (!platform::RegistryKey::Open(platform::RegistryRoot::LocalMachine, InstallKeyPath)) {
+        const auto file = platform::RegistryRootFile(platform::RegistryRoot::LocalMachine);
+        throw InOutError("Installationsschl\xC3\xBCssel " + InstallKeyName() + " nicht gefunden" +
+                         (file ? " in " + *file : std::string()));
+    }
+    if (DatabaseFileName.empty()) {
+        throw InOutError("Wert 'Database' im Installationsschl\xC3\xBCssel " + InstallKeyName() +
+                         " fehlt oder ist leer");
+    }
 }
 
 std::string GetIni(const std::string& fileName, const std::string& section, const std::string& key,
@@ -161,7 +190,9 @@ void WriteLog(const std::string& fileName, const std::string& message, int tag,
     try {
         platform::AppendToFile(fileName, platform::Utf8ToAnsi(line));
     } catch (const platform::SystemError& error) {
-        throw InOutError(error.what(), error.Code());
+        throw InOutError("In " + fileName + " kann nicht geschrieben werden: " +
+                             platform::SystemErrorText(error.Code()),
+                         error.Code());
     }
 }
 

@@ -28,16 +28,23 @@ extern const char* const InstallKeyPath;  // "SOFTWARE\\brevon\\Quarvis Service 
 
 // An I/O error with the documented text ("Verzeichnis kann nicht erstellt werden", ...).
 class InOutError : public std::runtime_error {
-public:
+  public:
     InOutError(const std::string& message, int code = 0)
         : std::runtime_error(message), code_(code) {}
     int Code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
+// Throws InOutError naming the value when "InstallDir", "LogDir" or "Database" holds a relative
+// path.
 void ReadInstallPaths();
+// ReadInstallPaths, then an InOutError that says what is wrong when the installation key cannot
+// be found (naming the file that stands for it on POSIX) or "Database" is missing or empty. The
+// service calls it when its loop starts; the settings window keeps the documented behaviour of a
+// missing key.
+void CheckInstallation();
 std::string GetIni(const std::string& fileName, const std::string& section, const std::string& key,
                    const std::string& defaultValue);
 void SetIni(const std::string& fileName, const std::string& section, const std::string& key,

@@ -271,7 +271,7 @@ void TForm1::Timer1Timer() {
 void TForm1::Button4Click() {
     LogWhenDebug("GUI Test | Start Execute");
     auto text = [&](FormControl control) { return view_.Text(control); };
-    std::string body = FormatMailBody(text(FormControl::MsgEdt), text(FormControl::PathEdt));
+    std::string body = FormatTestMailBody(text(FormControl::MsgEdt), text(FormControl::PathEdt));
     SendMail(text(FormControl::FromEdt), text(FormControl::ToEdt), text(FormControl::SubjectEdt),
              body, text(FormControl::SMTPEdt), text(FormControl::PortEdt),
              text(FormControl::UserEdt), text(FormControl::PassEdt));

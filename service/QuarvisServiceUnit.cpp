@@ -91,7 +91,8 @@ void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
 }
 
 void TServiceQuarvis::ReadStartSettings() {
-    ReadInstallPaths();
+    // Reads the paths, and says which key, value or file is wrong before anything uses them.
+    CheckInstallation();
     Debug = platform::ToUpper(GetIni(IniFileName, "Debug", "Debug", "")) == "Y";
     DebugEnabled = Debug;
     WarnIfSettingsReadableByOthers();

@@ -484,6 +484,10 @@ void WritableRegistryKey::WriteDword(const std::string& valueName, unsigned long
     impl_->SetValue(valueName, data);
 }
 
+std::optional<std::string> RegistryRootFile(RegistryRoot root) {
+    return RootFileName(root);
+}
+
 bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath) {
     const auto file = LoadRootFile(root);
     return file && KeyExists(*file, root, keyPath);

@@ -148,6 +148,10 @@ std::string SystemErrorText(int code) {
     return win32::Narrow(text);
 }
 
+bool IsAbsolutePath(const std::string& path) {
+    return IsAbsolute(path);
+}
+
 bool FileExists(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(win32::ExtendedPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

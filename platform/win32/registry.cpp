@@ -196,6 +196,10 @@ void WritableRegistryKey::WriteDword(const std::string& valueName, unsigned long
     SetValue(*impl_, valueName, REG_DWORD, &number, sizeof number);
 }
 
+std::optional<std::string> RegistryRootFile(RegistryRoot) {
+    return std::nullopt;
+}
+
 bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath) {
     KeyHandle key(OpenKey(root, keyPath, KEY_READ, false));
     return key.Get() != nullptr;

@@ -67,6 +67,9 @@ private:
 };
 
 bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath);
+// The file that stands for the root on POSIX, for messages that tell an administrator where a
+// missing key was looked for; nullopt on Win32, where the root is the registry itself.
+std::optional<std::string> RegistryRootFile(RegistryRoot root);
 // Deletes the key with everything below it; throws SystemError when it exists but cannot go.
 void DeleteRegistryTree(RegistryRoot root, const std::string& keyPath);
 

@@ -65,6 +65,20 @@ TEST_F(TestMailTest, ShowsTheServersReplyWithItsCodeAndDisconnectsOnlyAfterTheBo
     EXPECT_FALSE(LogLinesWith("GUI | SMTP | Status:").empty());
 }
 
+TEST_F(TestMailTest, ChangeListPlaceholderShowsASampleList) {
+    SmtpTestServer server;
+    OpenFor(server);
+    view.texts[FC::MsgEdt] = "Ge\xC3\xA4ndert in %s:\r\n%c\r\nEnde";
+
+    ASSERT_TRUE(SendTestMail()) << view.boxes.at(0).text;
+    auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string& body = mails[0].body;
+    // The server hands the body over with its line ends as LF.
+    EXPECT_EQ(body.rfind("Ge\xC3\xA4ndert in C:\\Q:\n+ Beispiel", 0), 0u) << body;
+    EXPECT_NE(body.find("\n\xE2\x88\x92 entfernte-datei.dll\nEnde"), std::string::npos) << body;
+}
+
 TEST_F(TestMailTest, LogsInWithThePasswordAsTypedWhateverIsStored) {
     SmtpTestServer server({"--auth", "login", "--credentials", "alice:getippt"});
     OpenFor(server);

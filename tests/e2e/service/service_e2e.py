@@ -323,7 +323,9 @@ class StartupTest(ServiceTestCase):
         os.remove(self.install.registry)
         self.start_service()
         error = self.wait_for_failure()
-        self.assertIn(FAILED_EVENT + "Verzeichnis kann nicht erstellt werden", error)
+        self.assertIn(FAILED_EVENT + "Installationsschl\u00fcssel HKEY_LOCAL_MACHINE\\SOFTWARE"
+                      "\\brevon\\Quarvis Service for Antivirus nicht gefunden in "
+                      + self.install.registry, error)
 
     def test_snapshot_folder_missing_stops_with_event(self):
         server = self.server()

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "InstallFixture.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -101,6 +103,70 @@ TEST_F(ReadInstallPathsTest, ScrambleKeyValueSetsTheKey) {
         WriteInstallKey({{"InstallDir", Quoted("/opt")}, {"ScrambleKey", Quoted(invalid)}});
         EXPECT_THROW(ReadInstallPaths(), std::runtime_error) << invalid;
     }
+}
+
+class CheckInstallationTest : public InstallFixture {
+  protected:
+    static std::string Section(const std::vector<std::pair<std::string, std::string>>& values) {
+        std::string text =
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service for Antivirus]\n";
+        for (const auto& [name, data] : values)
+            text += "\"" + name + "\"=" + data + "\n";
+        return text;
+    }
+};
+
+// A broken installation key is reported by what is wrong with it, before anything is read.
+TEST_F(CheckInstallationTest, BrokenInstallationSaysWhichKeyValueOrFile) {
+    const std::string key =
+        "Installationsschl\xC3\xBCssel HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service "
+        "for Antivirus";
+    const std::string notFound = key + " nicht gefunden in " + folder_.File("hklm.reg");
+    const auto relative = [&](const char* value, const char* path) {
+        return std::string("Ung\xC3\xBCltiger Wert f\xC3\xBCr '") + value + "' im " + key + ": '" +
+               path + "' ist kein vollst\xC3\xA4ndiger Pfad";
+    };
+    const std::string install = Quoted(folder_.File("install"));
+    const std::string log = Quoted(folder_.File("log"));
+    const std::string database = Quoted(folder_.File("snapshot.txt"));
+    const struct {
+        const char* name;
+        std::optional<std::string> file;  // nullopt: no .reg file
+        std::string message;
+    } cases[] = {
+        {"NoRegFile", std::nullopt, notFound},
+        {"EmptyRegFile", "", notFound},
+        {"GarbageRegFile", "\x89PNG\r\n\x1A\n\x00\x00garbage [[[", notFound},
+        {"OtherKeyOnly", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Other]\n\"InstallDir\"=" + install,
+         notFound},
+        {"DatabaseMissing", Section({{"InstallDir", install}, {"LogDir", log}}),
+         "Wert 'Database' im " + key + " fehlt oder ist leer"},
+        {"DatabaseEmpty",
+         Section({{"InstallDir", install}, {"LogDir", log}, {"Database", Quoted("")}}),
+         "Wert 'Database' im " + key + " fehlt oder ist leer"},
+        {"DatabaseRelative",
+         Section({{"InstallDir", install}, {"LogDir", log}, {"Database", Quoted("snap.txt")}}),
+         relative("Database", "snap.txt")},
+        {"InstallDirRelative",
+         Section({{"InstallDir", Quoted("quarvis")}, {"LogDir", log}, {"Database", database}}),
+         relative("InstallDir", "quarvis")},
+        {"LogDirRelative",
+         Section({{"InstallDir", install}, {"LogDir", Quoted("./log")}, {"Database", database}}),
+         relative("LogDir", "./log")},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(folder_.Path() / "hklm.reg");
+        if (c.file)
+            folder_.Write("hklm.reg", *c.file);
+        try {
+            CheckInstallation();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const InOutError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message) << c.name;
+        }
+    }
+    Install();
+    EXPECT_NO_THROW(CheckInstallation());
 }
 
 // --- GetIni / SetIni -------------------------------------------------------------------------
@@ -278,6 +344,10 @@ TEST_F(WriteLogTest, UnwritableLogRaisesErrorWithSystemCode) {
         FAIL() << "no error";
     } catch (const InOutError& error) {
         EXPECT_NE(error.Code(), 0);
+        // The administrator learns which file and why, not just that a write failed.
+        EXPECT_EQ(std::string(error.what()),
+                  "In " + LogFileName +
+                      " kann nicht geschrieben werden: " + platform::SystemErrorText(error.Code()));
     }
 }
 
