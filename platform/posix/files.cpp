@@ -197,8 +197,11 @@ void AppendToFile(const std::string& path, const std::string& bytes) {
         // ends in half a line, unless another writer has appended behind them meanwhile.
         const off_t end = lseek(file.Get(), 0, SEEK_CUR);
         const off_t start = end - static_cast<off_t>(written);
-        if (written > 0 && start >= 0 && fstat(file.Get(), &status) == 0 && status.st_size == end)
-            static_cast<void>(ftruncate(file.Get(), start));
+        // ftruncate's result must be looked at (Debian's fortify flags make ignoring it an
+        // error); a failed cut leaves nothing more to undo, the write's error is the one to report.
+        if (written > 0 && start >= 0 && fstat(file.Get(), &status) == 0 && status.st_size == end &&
+            ftruncate(file.Get(), start) != 0) {
+        }
         throw;
     }
     if (file.Close() != 0)
