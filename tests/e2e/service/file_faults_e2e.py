@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""Faults around the service's files, end to end: the real QuarvisService program against the
+real SMTP test server, with the harness of service_e2e.py.
+
+Usage: file_faults_e2e.py PATH/TO/QuarvisService [unittest options]
+"""
+
+import os
+import stat
+
+import service_e2e
+from service_e2e import ServiceTestCase, wait_for
+
+SETTINGS = ("install", "ServiceQuarvis.ini")
+STALE_TEMPORARY = ".~4194999-1.tmp"  # a writer's pid above every pid_max: long gone
+
+
+def settings_path(install):
+    return os.path.join(install.root, *SETTINGS)
+
+
+def reencode_settings(encoding, mark):
+    def prepare(test):
+        path = settings_path(test.install)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "wb") as f:
+            f.write(mark + text.replace("\n", "\r\n").encode(encoding))
+    return prepare
+
+
+def plant_link(test):
+    test.victim = os.path.join(test.install.root, "victim.txt")
+    with open(test.victim, "w") as f:
+        f.write("wertvoll\n")
+    os.symlink(test.victim, test.install.snapshot)
+
+
+def link_was_replaced(test):
+    with open(test.victim) as f:
+        test.assertEqual(f.read(), "wertvoll\n")
+    test.assertFalse(os.path.islink(test.install.snapshot))
+
+
+def plant_stale_temporary(test):
+    with open(test.install.snapshot + STALE_TEMPORARY, "w") as f:
+        f.write("halb")
+
+
+def stale_temporary_removed(test):
+    test.assertFalse(os.path.exists(test.install.snapshot + STALE_TEMPORARY))
+
+
+def not_writable_by_others(test):
+    for path in (test.install.snapshot, test.install.log):
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+        test.assertEqual(mode & 0o022, 0, "%s is %o" % (path, mode))
+
+
+def nothing(test):
+    pass
+
+
+# name, settings, preparation, umask of the service, expected: "mail" and a check afterwards, or
+# ("fail", text of the error)
+def fault_cases():
+    return [
+        ("template width beyond the bound", {"Message": "%999999999s"}, nothing, None,
+         ("fail", "ung\u00fcltig oder nicht kompatibel mit Argument")),
+        ("template precision beyond the bound", {"Message": "%.2147483647s"}, nothing, None,
+         ("fail", "ung\u00fcltig oder nicht kompatibel mit Argument")),
+        ("settings file in UTF-16 LE", {}, reencode_settings("utf-16-le", b"\xff\xfe"), None,
+         ("mail", nothing)),
+        ("settings file in UTF-16 BE", {}, reencode_settings("utf-16-be", b"\xfe\xff"), None,
+         ("mail", nothing)),
+        ("umask 000", {}, nothing, 0o000, ("mail", not_writable_by_others)),
+        ("link planted at the snapshot's name", {}, plant_link, None, ("mail", link_was_replaced)),
+        ("temporary file of a killed run", {}, plant_stale_temporary, None,
+         ("mail", stale_temporary_removed)),
+    ]
+
+
+class FileFaultTest(ServiceTestCase):
+    def test_file_faults(self):
+        for number, (name, settings, prepare, mask, expected) in enumerate(fault_cases()):
+            with self.subTest(name):
+                self.begin("fault%d" % number)
+                server = self.server()
+                self.install.settings(SMTPPort=str(server.port), **settings)
+                prepare(self)
+                self.install.put("neu.exe")
+                previous = os.umask(mask) if mask is not None else None
+                try:
+                    self.start_service()
+                finally:
+                    if previous is not None:
+                        os.umask(previous)
+                if expected[0] == "fail":
+                    self.assertIn(expected[1], self.wait_for_failure())
+                    self.assertEqual(server.mails(), [])
+                    continue
+                self.wait_for_mails(server, 1)
+                self.assertEqual(server.mail(0)["subject"], "Quarantäne geändert")
+                wait_for(lambda: self.install.snapshot_entries() != [], what="the snapshot")
+                self.assertEqual(self.stop_service(), 0, self.stderr())
+                expected[1](self)
+
+
+if __name__ == "__main__":
+    service_e2e.main()  # runs the tests of this module, the one started
