@@ -3,7 +3,7 @@
 #   make test   every test: native unit/platform/end-to-end suites, then the Windows builds under
 #               Wine (the 32-bit product, then the 64-bit build); ends with the test summary
 .PHONY: demo demo-once test test-native test-wine test-win32 test-win64 setup build-native \
-	build-win32 bench clean
+	build-win32 bench package clean
 
 setup:
 	bash scripts/setup.sh
@@ -44,6 +44,10 @@ test-wine: setup
 
 bench: setup
 	bash bench/run.sh
+
+# The Debian package of the service program: build/package/quarvis_<version>_<arch>.deb.
+package: setup
+	bash packaging/debian/build-deb.sh
 
 clean:
 	rm -rf build
