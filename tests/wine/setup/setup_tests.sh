@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# The setup program end to end in a fresh Wine prefix, as an administrator would use it for
+# software distribution: silent install, a mail from the installed service, an upgrade, an
+# upgrade refused while a program is in use, silent uninstall. Run by ctest inside
+# scripts/wine/session.sh:
+#   setup_tests.sh SETUP_EXE VERSION GUI_EXE SVCCTL_EXE DACL_EXE SMTP_SERVER
+set -uo pipefail
+
+setup=$1
+version=$2
+gui_exe=$3
+svcctl=$4
+dacl=$5
+smtp_server=$6
+: "${WINEPREFIX:?run inside scripts/wine/session.sh}"
+# The start-menu entry must stay inside the prefix, not reach the desktop menus of this machine.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-setup-test.XXXXXX")
+passed=0
+failed=0
+background_pids=()
+cleanup() {
+    for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+pass() { passed=$((passed + 1)); }
+fail() {
+    failed=$((failed + 1))
+    echo "FAIL: $*" >&2
+}
+expect_eq() {  # what expected actual
+    if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
+}
+expect_true() {  # what command...
+    if "${@:2}"; then pass; else fail "$1"; fi
+}
+expect_false() {  # what command...
+    if "${@:2}"; then fail "$1"; else pass; fi
+}
+
+wine_run() { timeout "${WINE_CALL_TIMEOUT:-120}" wine "$@"; }
+svcctl() { wine_run "$svcctl" "$@" 2>>"$work/svcctl.err" | tr -d '\r'; }
+
+# The data of one value in the 32-bit view, as reg.exe shows it; empty when missing.
+reg_value() {  # key value
+    wine_run reg query "$1" /v "$2" /reg:32 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$2 \{2,\}REG_[A-Z_]* \{2,\}//p" | iconv -f CP850 -t UTF-8
+}
+reg_key_exists() { wine_run reg query "$1" /reg:32 >/dev/null 2>&1; }
+
+wait_for_line() {  # file regex seconds
+    local deadline=$((SECONDS + $3))
+    while [ $SECONDS -lt $deadline ]; do
+        [ -f "$1" ] && tr -d '\r' <"$1" | grep -Eq "$2" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+wait_until_gone() {  # path seconds
+    local deadline=$((SECONDS + $2))
+    while [ -e "$1" ] && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
+    [ ! -e "$1" ]
+}
+
+run_setup() {  # args...; prints the exit code
+    wine_run "$(windows_path "$setup")" "$@" >>"$work/setup.out" 2>&1
+    echo $?
+}
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+install_key='HKLM\SOFTWARE\brevon\Quarvis Service for Antivirus'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarvis'
+service_key='HKLM\System\CurrentControlSet\Services\ServiceQuarvis'
+eventlog_key='HKLM\System\CurrentControlSet\Services\Eventlog\Application\ServiceQuarvis'
+quarvis=ServiceQuarvis
+programs=(QuarvisService.exe QuarvisServiceGUI.exe Splash.exe)
+
+drive_c="$WINEPREFIX/drive_c"
+install_dir_windows='C:\Program Files\brevon\Quarvis'
+install_dir="$drive_c/Program Files/brevon/Quarvis"
+settings="$install_dir/ServiceQuarvis.ini"
+snapshot="$install_dir/Daten/snapshot.txt"
+log="$install_dir/Log/ServiceQuarvis.log"
+shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quarvis Einstellungen.lnk"
+quarantine="$drive_c/Quarantaene"
+
+no_leftovers() { ! ls "$install_dir" | grep -Eq '\.(neu|alt)$'; }
+# The settings file's DACL lets none of the groups every user is in read it: Users,
+# Authenticated Users, Interactive, Everyone. (Windows shows "D:P(A;;FA;;;SY)(A;;FA;;;BA)"; Wine
+# builds the DACL from the Unix mode bits, where Everyone stands for the world bits.)
+settings_shut_to_users() {
+    local text
+    text=$(wine_run "$dacl" "$install_dir_windows\\ServiceQuarvis.ini" | tr -d '\r')
+    [[ "$text" == D:* ]] && ! [[ "$text" =~ \(A\;[^\;]*\;[^\;]*\;[^\;]*\;[^\;]*\;(BU|AU|IU|WD)\) ]]
+}
+
+# --- Silent install into the fresh prefix ----------------------------------------------------
+
+expect_eq "silent install exit code" 0 "$(run_setup /S)"
+for program in "${programs[@]}" Uninstall.exe; do
+    expect_true "$program installed" test -f "$install_dir/$program"
+done
+expect_true "no staged or replaced programs left" no_leftovers
+expect_eq "InstallDir" "$install_dir_windows" "$(reg_value "$install_key" InstallDir)"
+expect_eq "LogDir" "$install_dir_windows\\Log" "$(reg_value "$install_key" LogDir)"
+expect_eq "Database" "$install_dir_windows\\Daten\\snapshot.txt" "$(reg_value "$install_key" Database)"
+expect_true "log folder created" test -d "$install_dir/Log"
+expect_true "snapshot folder created" test -d "$install_dir/Daten"
+
+expect_eq "DisplayName" "Quarvis Service for Antivirus" "$(reg_value "$uninstall_key" DisplayName)"
+expect_eq "Publisher" "brevon" "$(reg_value "$uninstall_key" Publisher)"
+expect_eq "DisplayVersion" "$version" "$(reg_value "$uninstall_key" DisplayVersion)"
+expect_eq "DisplayIcon" "$install_dir_windows\\QuarvisServiceGUI.exe,0" \
+    "$(reg_value "$uninstall_key" DisplayIcon)"
+expect_eq "UninstallString" "\"$install_dir_windows\\Uninstall.exe\"" \
+    "$(reg_value "$uninstall_key" UninstallString)"
+quiet_uninstall=$(reg_value "$uninstall_key" QuietUninstallString)
+expect_eq "QuietUninstallString" "\"$install_dir_windows\\Uninstall.exe\" /S" "$quiet_uninstall"
+expect_true "EstimatedSize in KB" test "$(($(reg_value "$uninstall_key" EstimatedSize)))" -gt 100
+expect_eq "NoModify" 0x1 "$(reg_value "$uninstall_key" NoModify)"
+expect_eq "NoRepair" 0x1 "$(reg_value "$uninstall_key" NoRepair)"
+
+# The service entry is the program's own: registered through its install switch.
+expect_eq "ImagePath" "\"$install_dir_windows\\QuarvisService.exe\"" "$(reg_value "$service_key" ImagePath)"
+expect_eq "Start (automatic)" 0x2 "$(reg_value "$service_key" Start)"
+expect_true "Description" test -n "$(reg_value "$service_key" Description)"
+expect_eq "event source" "$install_dir_windows\\QuarvisService.exe" \
+    "$(reg_value "$eventlog_key" EventMessageFile)"
+expect_true "service runs after the install" svcctl wait $quarvis 4 30
+
+# The start-menu entry runs the settings window as administrator (flag 0x2000 of the link).
+expect_true "start-menu entry" test -f "$shortcut"
+expect_eq "start-menu entry runs elevated" 32 \
+    "$(($(od -An -tu1 -j21 -N1 "$shortcut" 2>/dev/null || echo 0) & 32))"
+
+# The settings file exists from the start, for SYSTEM and Administrators only.
+expect_true "settings file created" test -f "$settings"
+expect_true "settings file shut to Users" settings_shut_to_users
+
+# --- The installed service mails a change --------------------------------------------------
+
+mkdir -p "$quarantine"
+/usr/bin/python3 "$smtp_server" --port-file "$work/smtp.port" --maildir "$work/mail" \
+    >"$work/smtp.out" 2>&1 &
+background_pids+=("$!")
+expect_true "SMTP server started" wait_for_line "$work/smtp.port" '^[0-9]+$' 20
+# Written in place, so the file keeps the rights the setup gave it.
+printf '%s\r\n' '[General]' 'QCheck=1' 'QPath=C:\Quarantaene' 'PassEncrypt=0' \
+    '[Debug]' 'Debug=Y' \
+    '[SMTP]' 'SMTPServer=127.0.0.1' "SMTPPort=$(cat "$work/smtp.port")" 'TLSIndex=0' \
+    'From=quarvis@example.test' 'To=admin@example.test' 'Subject=Quarantaene geaendert' \
+    'Message=Neue Datei in %s' >"$settings"
+# The interval is read when the loop starts.
+expect_eq "restart with the settings" 1 "$(svcctl action $quarvis RESTART)"
+expect_true "first check" wait_for_line "$log" 'Service \| Execute' 30
+echo virus >"$quarantine/eicar.com"
+expect_true "mail about the dropped file" \
+    wait_for_line "$work/mail/0001.body.txt" 'Neue Datei in C:\\Quarantaene' 30
+expect_true "snapshot names the file" wait_for_line "$snapshot" 'eicar\.com' 10
+
+# --- Upgrade over the running installation -------------------------------------------------
+
+cp "$settings" "$work/settings.before"
+cp "$snapshot" "$work/snapshot.before"
+log_lines=$(wc -l <"$log")
+# What an older version left: another program file and version.
+printf 'older program' >"$install_dir/QuarvisServiceGUI.exe"
+wine_run reg add "${uninstall_key}" /v DisplayVersion /d 0.9.0 /reg:32 /f >/dev/null 2>&1
+
+expect_eq "upgrade exit code" 0 "$(run_setup /S)"
+expect_true "program replaced" cmp -s "$gui_exe" "$install_dir/QuarvisServiceGUI.exe"
+expect_true "no staged or replaced programs left after the upgrade" no_leftovers
+expect_eq "DisplayVersion after the upgrade" "$version" "$(reg_value "$uninstall_key" DisplayVersion)"
+expect_true "settings kept" cmp -s "$work/settings.before" "$settings"
+expect_true "snapshot kept" cmp -s "$work/snapshot.before" "$snapshot"
+expect_true "log kept" test "$(wc -l <"$log")" -ge "$log_lines"
+expect_true "settings file shut to Users after the upgrade" settings_shut_to_users
+expect_true "service runs after the upgrade" svcctl wait $quarvis 4 30
+echo more >"$quarantine/second.com"
+expect_true "mail after the upgrade, with the kept settings" \
+    wait_for_line "$work/mail/0002.body.txt" 'Neue Datei in C:\\Quarantaene' 30
+
+# --- A program in use: the upgrade is refused and the installation stays as it was ----------
+
+cp "$install_dir/Splash.exe" "$work/splash.before"
+wine_run "$install_dir_windows\\Splash.exe" -t=40 >"$work/splash.out" 2>&1 &
+splash_pid=$!
+background_pids+=("$splash_pid")
+sleep 5
+expect_eq "upgrade with a program in use fails" 2 "$(run_setup /S)"
+expect_true "program in use untouched" cmp -s "$work/splash.before" "$install_dir/Splash.exe"
+expect_true "no staged programs left after the refusal" no_leftovers
+expect_true "service runs again after the refusal" svcctl wait $quarvis 4 30
+expect_eq "service entry kept" "\"$install_dir_windows\\QuarvisService.exe\"" \
+    "$(reg_value "$service_key" ImagePath)"
+kill "$splash_pid" 2>/dev/null
+wine_run taskkill /f /im Splash.exe >/dev/null 2>&1
+wait "$splash_pid" 2>/dev/null
+
+# --- Silent uninstall keeps settings, snapshot and log -----------------------------------------
+
+# The command of QuietUninstallString. The uninstaller runs on from a copy of itself and returns
+# at once: wait for its work.
+wine_run "$install_dir_windows\\Uninstall.exe" /S >"$work/uninstall.out" 2>&1
+expect_true "uninstaller removed itself" wait_until_gone "$install_dir/Uninstall.exe" 60
+expect_true "service removed" svcctl wait $quarvis 0 30
+expect_false "event source removed" reg_key_exists "$eventlog_key"
+for program in "${programs[@]}"; do
+    expect_false "$program removed" test -e "$install_dir/$program"
+done
+expect_false "start-menu entry removed" test -e "$shortcut"
+expect_false "installation key removed" reg_key_exists "$install_key"
+expect_false "uninstall key removed" reg_key_exists "$uninstall_key"
+expect_true "settings kept after the uninstall" cmp -s "$work/settings.before" "$settings"
+expect_true "snapshot kept after the uninstall" test -s "$snapshot"
+expect_true "log kept after the uninstall" test -s "$log"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
