@@ -34,10 +34,12 @@ void SortSnapshotOrder(benchmark::State& state) {
 BENCHMARK(SortSnapshotOrder)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void EncodeAndDecodeSnapshot(benchmark::State& state) {
-    const auto paths = Paths(state.range(0));
+    platform::PathList paths;
+    for (const std::string& path : Paths(state.range(0)))
+        paths.Append(path);
     for (auto _ : state) {
         auto decoded = DecodeSnapshot(EncodeSnapshot(paths));
-        benchmark::DoNotOptimize(decoded.data());
+        benchmark::DoNotOptimize(decoded.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -5,6 +5,7 @@
 
 #include "ServiceActionPhases.h"
 #include "platform/clock.h"
+#include "platform/file_listing.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -212,8 +213,6 @@ std::string ScramblePassword(const std::string& text) {
 namespace {
 
 bool MatchesMask(const std::string& name, const std::string& mask) {
-    if (mask == "*" || mask == "*.*")
-        return true;  // every name, with or without a dot
     const std::u16string text = platform::Utf8ToUtf16(platform::ToUpper(name));
     const std::u16string pattern = platform::Utf8ToUtf16(platform::ToUpper(mask));
     // Wildcard match with backtracking to the last '*'.
@@ -237,38 +236,30 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
     return p == pattern.size();
 }
 
-// The entries of a folder; none when it cannot be opened (removed while the tree is walked,
-// no right to read it), as a failed search finds nothing.
-std::vector<platform::DirectoryEntry> MatchingEntries(const std::string& folder,
-                                                      const std::string& mask) {
-    std::vector<platform::DirectoryEntry> entries;
-    try {
-        platform::ForEachDirectoryEntry(folder, [&](const platform::DirectoryEntry& entry) {
-            if (MatchesMask(entry.name, mask))
-                entries.push_back(entry);
-        });
-    } catch (const platform::SystemError&) {
-        entries.clear();
-    }
-    return entries;
-}
-
 }  // namespace
+
+void ListFiles(const std::string& path, platform::PathList& list, const std::string& mask,
+               bool recurse, std::vector<platform::UnreadableFolder>& unreadable) {
+    platform::FileListingOptions options;
+    options.recurse = recurse;
+    if (mask != "*" && mask != "*.*") {
+        options.nameMatches = [&mask](std::string_view name) {
+            return MatchesMask(std::string(name), mask);
+        };
+    }
+    platform::ListFilesBelow(WithTrailingSeparator(path), list, unreadable, options);
+}
 
 void ListFiles(const std::string& path, std::vector<std::string>& list, const std::string& mask,
                bool recurse) {
-    const std::string folder = WithTrailingSeparator(path);
-    if (recurse) {
-        for (const auto& entry : MatchingEntries(folder, mask)) {
-            if (entry.isDirectory)
-                ListFiles(folder + entry.name, list, mask, recurse);
-        }
-    }
-    // A link to a folder is neither walked (a link loop would never end) nor listed as a file.
-    for (const auto& entry : MatchingEntries(folder, mask)) {
-        if (!entry.isDirectory && !entry.isDirectoryLink)
-            list.push_back(folder + entry.name);
-    }
+    // A folder that cannot be read contributes nothing here, as a failed search finds nothing;
+    // the service takes the other form to report such folders.
+    platform::PathList files;
+    std::vector<platform::UnreadableFolder> unreadable;
+    ListFiles(path, files, mask, recurse, unreadable);
+    list.reserve(list.size() + files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        list.emplace_back(files[i]);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/datetime.h"
+#include "platform/file_listing.h"
 
 // Module state, one copy per process. Empty / false at program start.
 extern std::string IniFileName;
@@ -62,9 +63,14 @@ std::string ScramblePassword(const std::string& text);
 bool WarnIfSettingsReadableByOthers();
 
 // Appends the full path of every file below path (recursing into sub-folders when recurse),
-// sub-folders before the folder's own files. Links to folders are not followed.
+// sub-folders before the folder's own files. Links to folders are not followed. "*" and "*.*"
+// match every name.
 void ListFiles(const std::string& path, std::vector<std::string>& list, const std::string& mask,
                bool recurse);
+// The same into a packed list (no allocation per file), with the folders that could not be
+// read (path itself included), whose files are missing from the list.
+void ListFiles(const std::string& path, platform::PathList& list, const std::string& mask,
+               bool recurse, std::vector<platform::UnreadableFolder>& unreadable);
 
 // Service status and control through the service control manager.
 std::uint32_t GetServiceState(const std::string& serviceName);

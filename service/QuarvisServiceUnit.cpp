@@ -1,14 +1,17 @@
 #include "QuarvisServiceUnit.h"
 
+#include <cerrno>
 #include <charconv>
 #include <stdexcept>
 
 #include "LoadFunctions.h"
 #include "MailText.h"
 #include "PasswordStore.h"
+#include "SnapshotComparison.h"
 #include "SnapshotFile.h"
 #include "platform/clock.h"
 #include "platform/collate.h"
+#include "platform/eventlog.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -126,41 +129,66 @@ void TServiceQuarvis::MailChange() {
 }
 
 bool TServiceQuarvis::CompareQuarantine() {
+    LastChanges = {};
+    ForgetNewSnapshot();
     const std::string snapshotPath = DatabaseFileName;
-    std::vector<std::string> old;
+    // Read before the folder is listed: the file's buffer may grow to twice its size while it is
+    // read, and that peak should not coincide with the listing.
+    platform::PathList stored;
     if (platform::FileExists(snapshotPath)) {
-        old = ReadSnapshot(snapshotPath);
+        stored = ReadSnapshot(snapshotPath);
     } else {
-        WriteSnapshot(snapshotPath, old);
+        WriteSnapshot(snapshotPath, stored, {});
     }
-    platform::SortTextIgnoreCase(old);
 
-    std::vector<std::string> fresh;
-    if (platform::DirectoryExists(GetIni(IniFileName, "General", "QPath", ""))) {
-        ListFiles(GetIni(IniFileName, "General", "QPath", ""), fresh, "*.*", true);
+    platform::PathList listed;
+    // An unchanged folder lists what the snapshot holds: room for that and a little more, so
+    // the buffer is not moved about while it fills.
+    listed.Reserve(stored.size() + stored.size() / 8 + 64,
+                   stored.TextBytes() + stored.TextBytes() / 8 + 4096);
+    std::vector<platform::UnreadableFolder> unreadable;
+    const std::string folder = GetIni(IniFileName, "General", "QPath", "");
+    if (platform::DirectoryExists(folder)) {
+        ListFiles(GetIni(IniFileName, "General", "QPath", ""), listed, "*.*", true, unreadable);
     } else {
         DebugLog("Service | Compare: Directory not valid!");
+        // Still a folder without files for the comparison, but no longer a silent one.
+        const int error = platform::FolderListingError(folder);
+        unreadable.push_back({folder, error != 0 ? error : ENOENT});
     }
-    platform::SortTextIgnoreCase(fresh);
+    unreadableFolders.Update(folder, unreadable);
 
-    // Exact comparison: a rename that only changes letter case is a change, although the
-    // order ignores case.
-    const bool equal = old == fresh;
-    newSnapshotPending = !equal;
-    if (!equal) {
-        newSnapshotPath = snapshotPath;
-        newSnapshot = std::move(fresh);
-    }
-    return equal;
+    SnapshotDifference difference = DifferenceOf(listed, stored);
+    if (difference.Unchanged())
+        return true;
+    std::vector<std::size_t> order = SortOrderAfterChange(listed, stored, difference);
+    for (const std::size_t position : difference.added)
+        LastChanges.added.emplace_back(listed[position]);
+    for (const std::size_t position : difference.removed)
+        LastChanges.removed.emplace_back(stored[position]);
+    newSnapshotPending = true;
+    newSnapshotPath = snapshotPath;
+    newSnapshot = std::move(listed);
+    newSnapshotOrder = std::move(order);
+    return false;
+}
+
+void TServiceQuarvis::ReportUnreadableFolder(const std::string& message, bool /*begins*/) {
+    platform::ReportErrorEvent(ServiceName, message);
 }
 
 void TServiceQuarvis::StoreNewSnapshot() {
     if (!newSnapshotPending) {
         return;
     }
-    WriteSnapshot(newSnapshotPath, newSnapshot);
+    WriteSnapshot(newSnapshotPath, newSnapshot, newSnapshotOrder);
+    ForgetNewSnapshot();
+}
+
+void TServiceQuarvis::ForgetNewSnapshot() {
     newSnapshotPending = false;
-    newSnapshot.clear();
+    newSnapshot.Clear();
+    std::vector<std::size_t>().swap(newSnapshotOrder);
 }
 
 void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SmtpClient.h"
+#include "UnreadableFolders.h"
 #include "platform/service_host.h"
 
 // Texts of the service's identity and of its registry entries.
@@ -80,9 +81,15 @@ class TServiceQuarvis {
     void DebugLog(const std::string& message) const;
 
     std::unique_ptr<SmtpClient> IdSMTP;
+    // The comparison's state between CompareQuarantine and StoreNewSnapshot: the listing and
+    // the positions of its entries in the snapshot order.
+    void ForgetNewSnapshot();
     bool newSnapshotPending = false;
     std::string newSnapshotPath;
-    std::vector<std::string> newSnapshot;
+    platform::PathList newSnapshot;
+    std::vector<std::size_t> newSnapshotOrder;
+    static void ReportUnreadableFolder(const std::string& message, bool begins);
+    UnreadableFolderReport unreadableFolders{ReportUnreadableFolder};
 };
 
 // Decimal integer conversion with the error text that users of the settings know.

@@ -1,5 +1,7 @@
 #include "SnapshotFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/files.h"
@@ -17,9 +19,11 @@ const std::string_view Utf16BeBom = "\xFE\xFF";
 // snapshots, and paths with '%' or '\', read exactly as before).
 constexpr char EscapeMark = '\0';
 
-std::string EscapeEntry(const std::string& entry) {
-    std::string out;
-    out.reserve(entry.size());
+void AppendEscaped(std::string& out, std::string_view entry) {
+    if (entry.find_first_of("\r\n") == std::string_view::npos) {
+        out.append(entry);
+        return;
+    }
     for (char c : entry) {
         if (c == '\r' || c == '\n') {
             out += EscapeMark;
@@ -28,19 +32,21 @@ std::string EscapeEntry(const std::string& entry) {
             out += c;
         }
     }
-    return out;
 }
 
-std::string UnescapeEntry(std::string_view line) {
-    std::string out;
-    out.reserve(line.size());
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == EscapeMark && i + 1 < line.size() &&
-            (line[i + 1] == 'r' || line[i + 1] == 'n')) {
-            out += line[i + 1] == 'r' ? '\r' : '\n';
+// Moves line to out (at or before line's start in the same buffer), undoing the escapes; returns
+// the new end of out. memmove, as out and line may overlap.
+char* MoveUnescaped(char* out, const char* line, std::size_t length) {
+    if (std::memchr(line, EscapeMark, length) == nullptr) {
+        std::memmove(out, line, length);
+        return out + length;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (line[i] == EscapeMark && i + 1 < length && (line[i + 1] == 'r' || line[i + 1] == 'n')) {
+            *out++ = line[i + 1] == 'r' ? '\r' : '\n';
             ++i;
         } else {
-            out += line[i];
+            *out++ = line[i];
         }
     }
     return out;
@@ -58,53 +64,84 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
     return platform::Utf16ToUtf8(units);
 }
 
-std::string TextOfSnapshot(std::string_view bytes) {
-    if (bytes.starts_with(Utf8Bom)) {
-        return std::string(bytes.substr(Utf8Bom.size()));
+// The UTF-8 text of the file in bytes, and where it starts there (after a UTF-8 mark, which is
+// skipped rather than cut off, to spare moving the whole buffer).
+std::size_t MakeUtf8Text(std::string& bytes) {
+    const std::string_view view(bytes);
+    if (view.starts_with(Utf8Bom))
+        return Utf8Bom.size();
+    if (view.starts_with(Utf16LeBom)) {
+        bytes = Utf16BytesToUtf8(view.substr(Utf16LeBom.size()), false);
+    } else if (view.starts_with(Utf16BeBom)) {
+        bytes = Utf16BytesToUtf8(view.substr(Utf16BeBom.size()), true);
+    } else {
+        bytes = platform::AnsiToUtf8(bytes);
     }
-    if (bytes.starts_with(Utf16LeBom)) {
-        return Utf16BytesToUtf8(bytes.substr(Utf16LeBom.size()), false);
-    }
-    if (bytes.starts_with(Utf16BeBom)) {
-        return Utf16BytesToUtf8(bytes.substr(Utf16BeBom.size()), true);
-    }
-    return platform::AnsiToUtf8(std::string(bytes));
+    return 0;
 }
 
-}  // namespace
-
-std::vector<std::string> DecodeSnapshot(const std::string& bytes) {
-    const std::string text = TextOfSnapshot(bytes);
-    std::vector<std::string> entries;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            entries.push_back(UnescapeEntry(std::string_view(text).substr(start)));
-            break;
-        }
-        entries.push_back(UnescapeEntry(std::string_view(text).substr(start, end - start)));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return entries;
-}
-
-std::string EncodeSnapshot(const std::vector<std::string>& entries) {
-    if (entries.empty()) {
+template <typename EntryAt>
+std::string Encode(std::size_t count, EntryAt entryAt) {
+    if (count == 0)
         return {};
-    }
-    std::string bytes(Utf8Bom);
-    for (const std::string& entry : entries) {
-        bytes += EscapeEntry(entry);
+    std::size_t size = Utf8Bom.size();
+    for (std::size_t i = 0; i < count; ++i)
+        size += entryAt(i).size() + 2;
+    std::string bytes;
+    bytes.reserve(size);  // line breaks in names make it grow a little, once
+    bytes.append(Utf8Bom);
+    for (std::size_t i = 0; i < count; ++i) {
+        AppendEscaped(bytes, entryAt(i));
         bytes += "\r\n";
     }
     return bytes;
 }
 
-std::vector<std::string> ReadSnapshot(const std::string& path) {
+}  // namespace
+
+platform::PathList DecodeSnapshot(std::string bytes) {
+    const std::size_t start = MakeUtf8Text(bytes);
+    const std::size_t size = bytes.size();
+    char* const text = bytes.data();
+    std::vector<std::size_t> ends;
+    ends.reserve(static_cast<std::size_t>(std::count(text + start, text + size, '\n')) + 1);
+
+    char* out = text;
+    std::size_t read = start;
+    // The next LF is remembered: a file with CR line ends alone would otherwise be searched to
+    // its end for every line.
+    std::size_t nextLf = std::string::npos;
+    while (read < size) {
+        if (nextLf == std::string::npos || nextLf < read) {
+            const void* lf = std::memchr(text + read, '\n', size - read);
+            nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+        }
+        const void* cr = std::memchr(text + read, '\r', nextLf - read);
+        const std::size_t lineEnd =
+            cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) : nextLf;
+        out = MoveUnescaped(out, text + read, lineEnd - read);
+        ends.push_back(static_cast<std::size_t>(out - text));
+        const bool crLf = lineEnd + 1 < size && text[lineEnd] == '\r' && text[lineEnd + 1] == '\n';
+        read = lineEnd + (crLf ? 2 : 1);
+    }
+    bytes.resize(static_cast<std::size_t>(out - text));
+    return platform::PathList::Adopt(std::move(bytes), std::move(ends));
+}
+
+std::string EncodeSnapshot(const platform::PathList& entries) {
+    return Encode(entries.size(), [&](std::size_t i) { return entries[i]; });
+}
+
+std::string EncodeSnapshot(const platform::PathList& entries,
+                           const std::vector<std::size_t>& order) {
+    return Encode(order.size(), [&](std::size_t i) { return entries[order[i]]; });
+}
+
+platform::PathList ReadSnapshot(const std::string& path) {
     return DecodeSnapshot(platform::ReadFileBytes(path));
 }
 
-void WriteSnapshot(const std::string& path, const std::vector<std::string>& entries) {
-    platform::WriteFileAtomic(path, EncodeSnapshot(entries));
+void WriteSnapshot(const std::string& path, const platform::PathList& entries,
+                   const std::vector<std::size_t>& order) {
+    platform::WriteFileAtomic(path, EncodeSnapshot(entries, order));
 }

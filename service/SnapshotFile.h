@@ -7,13 +7,23 @@
 // ANSI code page applies (snapshots of older versions); lines end with CR LF, LF or CR.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
-std::vector<std::string> DecodeSnapshot(const std::string& bytes);
-std::string EncodeSnapshot(const std::vector<std::string>& entries);
+#include "platform/path_list.h"
+
+// The entries of a snapshot file's bytes. UTF-8 text is split where it lies: the entries are
+// moved together over the line ends inside the same buffer, never copied line by line.
+platform::PathList DecodeSnapshot(std::string bytes);
+
+// The file's bytes for the entries in list order, or in the given order (positions in entries).
+std::string EncodeSnapshot(const platform::PathList& entries);
+std::string EncodeSnapshot(const platform::PathList& entries,
+                           const std::vector<std::size_t>& order);
 
 // A missing file is an error here; the caller decides what a missing snapshot means.
-std::vector<std::string> ReadSnapshot(const std::string& path);
+platform::PathList ReadSnapshot(const std::string& path);
 // Replaces the file atomically: a crash never leaves half a snapshot behind.
-void WriteSnapshot(const std::string& path, const std::vector<std::string>& entries);
+void WriteSnapshot(const std::string& path, const platform::PathList& entries,
+                   const std::vector<std::size_t>& order);

@@ -7,10 +7,12 @@
 #include <unicode/stringpiece.h>
 #include <unicode/tblcoll.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 
 namespace platform {
@@ -44,61 +46,85 @@ icu::Collator& ThreadCollator() {
     return *collator;
 }
 
+icu::StringPiece Piece(std::string_view text) {
+    return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
+}
+
+// Sort keys of all texts in one buffer, compared bytewise: a listing can hold a million paths,
+// and a key computed once is far cheaper than the collator on each of the n log n pairs.
+template <typename TextAt>
+std::vector<std::size_t> SortOrder(std::size_t count, TextAt textAt) {
+    icu::Collator& collator = ThreadCollator();
+    std::string keys;
+    std::vector<std::size_t> keyEnds(count);
+    std::vector<UChar> utf16(256);
+    std::vector<uint8_t> key(256);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view text = textAt(i);
+        int32_t units = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        // Converted into a reused buffer; ill-formed bytes become U+FFFD as in compareUTF8.
+        u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &units, text.data(),
+                             static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            utf16.resize(static_cast<std::size_t>(units));
+            status = U_ZERO_ERROR;
+            u_strFromUTF8WithSub(utf16.data(), units, &units, text.data(),
+                                 static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+        }
+        if (U_FAILURE(status))
+            throw std::runtime_error("Textvergleich fehlgeschlagen");
+        int32_t length =
+            collator.getSortKey(utf16.data(), units, key.data(), static_cast<int32_t>(key.size()));
+        if (length > static_cast<int32_t>(key.size())) {
+            key.resize(static_cast<std::size_t>(length));
+            length = collator.getSortKey(utf16.data(), units, key.data(), length);
+        }
+        keys.append(reinterpret_cast<const char*>(key.data()), static_cast<std::size_t>(length));
+        keyEnds[i] = keys.size();
+    }
+    auto keyOf = [&](std::size_t i) {
+        const std::size_t begin = i == 0 ? 0 : keyEnds[i - 1];
+        return std::string_view(keys).substr(begin, keyEnds[i] - begin);
+    };
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int byKey = keyOf(a).compare(keyOf(b));
+        if (byKey != 0)
+            return byKey < 0;
+        return textAt(a) < textAt(b);
+    });
+    return order;
+}
+
 }  // namespace
 
-int CompareTextIgnoreCase(const std::string& left, const std::string& right) {
+int CompareTextIgnoreCase(std::string_view left, std::string_view right) {
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result = ThreadCollator().compareUTF8(
-        icu::StringPiece(left.data(), static_cast<int32_t>(left.size())),
-        icu::StringPiece(right.data(), static_cast<int32_t>(right.size())), status);
+    const UCollationResult result = ThreadCollator().compareUTF8(Piece(left), Piece(right), status);
     if (U_FAILURE(status))
         throw std::runtime_error("Textvergleich fehlgeschlagen");
     return static_cast<int>(result);
 }
 
+int CompareInSortOrder(std::string_view left, std::string_view right) {
+    const int ignoringCase = CompareTextIgnoreCase(left, right);
+    return ignoringCase != 0 ? ignoringCase : left.compare(right);
+}
+
 void SortTextIgnoreCase(std::vector<std::string>& texts) {
-    // A snapshot can hold a million paths: one sort key per text, computed once and compared
-    // bytewise, instead of running the collator on each of the n log n pairs.
-    icu::Collator& collator = ThreadCollator();
-    std::string keys;
-    std::vector<std::pair<std::size_t, std::size_t>> keySpans(texts.size());  // offset, length
-    std::vector<uint8_t> buffer(256);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(texts[i]);
-        int32_t length =
-            collator.getSortKey(text, buffer.data(), static_cast<int32_t>(buffer.size()));
-        if (length > static_cast<int32_t>(buffer.size())) {
-            buffer.resize(static_cast<std::size_t>(length));
-            length = collator.getSortKey(text, buffer.data(), length);
-        }
-        keySpans[i] = {keys.size(), static_cast<std::size_t>(length)};
-        keys.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
-    }
-    struct SortEntry {
-        const char* key;
-        std::size_t length;
-        std::size_t index;
-    };
-    std::vector<SortEntry> entries(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        entries[i] = {keys.data() + keySpans[i].first, keySpans[i].second, i};
-    }
-    // Texts that differ in letter case only ("a.txt" and "A.txt" may share a folder here) are
-    // ordered by their bytes: the snapshot and a fresh listing are compared position by
-    // position, and the file system's listing order must not make an unchanged folder differ.
-    std::sort(entries.begin(), entries.end(), [&texts](const SortEntry& a, const SortEntry& b) {
-        const int byBytes = std::memcmp(a.key, b.key, std::min(a.length, b.length));
-        if (byBytes != 0)
-            return byBytes < 0;
-        if (a.length != b.length)
-            return a.length < b.length;
-        return texts[a.index] < texts[b.index];
-    });
+    const std::vector<std::size_t> order =
+        SortOrder(texts.size(), [&texts](std::size_t i) { return std::string_view(texts[i]); });
     std::vector<std::string> sorted;
     sorted.reserve(texts.size());
-    for (const SortEntry& entry : entries)
-        sorted.push_back(std::move(texts[entry.index]));
+    for (const std::size_t index : order)
+        sorted.push_back(std::move(texts[index]));
     texts = std::move(sorted);
+}
+
+std::vector<std::size_t> SortOrderOf(const PathList& texts) {
+    return SortOrder(texts.size(), [&texts](std::size_t i) { return texts[i]; });
 }
 
 }  // namespace platform

@@ -3,15 +3,27 @@
 // environment's locale at secondary strength.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/path_list.h"
 
 namespace platform {
 
 // <0, 0, >0 like strcmp.
-int CompareTextIgnoreCase(const std::string& left, const std::string& right);
+int CompareTextIgnoreCase(std::string_view left, std::string_view right);
 
-// Sorts ascending by CompareTextIgnoreCase; equal entries all remain.
+// The sort order: CompareTextIgnoreCase, and texts equal but for case ("a.txt" and "A.txt" may
+// share a folder) by their code units (UTF-16 on Windows, UTF-8 bytes elsewhere). Two different
+// texts never tie, so a set of texts has one sorted order whatever order it came in.
+int CompareInSortOrder(std::string_view left, std::string_view right);
+
+// Sorts ascending by CompareInSortOrder; equal entries all remain.
 void SortTextIgnoreCase(std::vector<std::string>& texts);
+
+// The positions of the texts in the order SortTextIgnoreCase gives: texts[order[0]] first.
+std::vector<std::size_t> SortOrderOf(const PathList& texts);
 
 }  // namespace platform

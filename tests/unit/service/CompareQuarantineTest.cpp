@@ -25,7 +25,13 @@ class CompareQuarantineTest : public ServiceFixture {
         service.StoreNewSnapshot();
         return equal;
     }
-    std::vector<std::string> Stored() { return ReadSnapshot(Snapshot().string()); }
+    std::vector<std::string> Stored() {
+        const platform::PathList stored = ReadSnapshot(Snapshot().string());
+        std::vector<std::string> entries;
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            entries.emplace_back(stored[i]);
+        return entries;
+    }
     std::string InQuarantine(const std::string& relative) {
         return (Quarantine() / relative).string();
     }
@@ -64,6 +70,9 @@ struct ChangeCase {
     const char* name;
     std::function<void(const fs::path& folder)> change;
     bool isChange;
+    // Relative to the watched folder; the mail names these.
+    std::vector<std::string> added = {};
+    std::vector<std::string> removed = {};
 };
 
 class FolderChangeTest : public CompareQuarantineTest,
@@ -74,7 +83,18 @@ TEST_P(FolderChangeTest, DetectsExactlyTheChangesOfTheFileSet) {
     WriteText(Quarantine() / "sub" / "kept.bin", "x");
     ASSERT_FALSE(CheckAndStore());
     GetParam().change(Quarantine());
-    EXPECT_EQ(!CheckAndStore(), GetParam().isChange);
+    EXPECT_EQ(!service.CompareQuarantine(), GetParam().isChange);
+    auto inQuarantine = [this](const std::vector<std::string>& relative) {
+        std::vector<std::string> paths;
+        for (const std::string& path : relative)
+            paths.push_back(InQuarantine(path));
+        return paths;
+    };
+    EXPECT_EQ(service.LastChanges.added, inQuarantine(GetParam().added));
+    EXPECT_EQ(service.LastChanges.removed, inQuarantine(GetParam().removed));
+    service.StoreNewSnapshot();
+    EXPECT_TRUE(CheckAndStore()) << "the stored snapshot holds the change";
+    EXPECT_TRUE(service.LastChanges.added.empty() && service.LastChanges.removed.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,9 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ChangeCase{"NewFileInSubfolder",
                    [](const fs::path& q) { ServiceFixture::WriteText(q / "sub" / "new", "x"); },
-                   true},
+                   true,
+                   {"sub/new"}},
         ChangeCase{"NewHiddenFile",
-                   [](const fs::path& q) { ServiceFixture::WriteText(q / ".hidden", "x"); }, true},
+                   [](const fs::path& q) { ServiceFixture::WriteText(q / ".hidden", "x"); },
+                   true,
+                   {".hidden"}},
         ChangeCase{"NewEmptySubfolder",
                    [](const fs::path& q) { fs::create_directories(q / "empty" / "deeper"); },
                    false},
@@ -92,15 +115,28 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& q) { ServiceFixture::WriteText(q / "Virus.exe", "new!"); },
                    false},
         ChangeCase{"CaseOnlyRename",
-                   [](const fs::path& q) { fs::rename(q / "Virus.exe", q / "virus.exe"); }, true},
-        ChangeCase{"FileDeleted", [](const fs::path& q) { fs::remove(q / "sub" / "kept.bin"); },
-                   true},
+                   [](const fs::path& q) { fs::rename(q / "Virus.exe", q / "virus.exe"); },
+                   true,
+                   {"virus.exe"},
+                   {"Virus.exe"}},
+        ChangeCase{"CaseTwinAdded",
+                   [](const fs::path& q) { ServiceFixture::WriteText(q / "virus.exe", "x"); },
+                   true,
+                   {"virus.exe"}},
+        ChangeCase{"FileDeleted",
+                   [](const fs::path& q) { fs::remove(q / "sub" / "kept.bin"); },
+                   true,
+                   {},
+                   {"sub/kept.bin"}},
         ChangeCase{"TwoChanges",
                    [](const fs::path& q) {
-                       ServiceFixture::WriteText(q / "one", "x");
                        ServiceFixture::WriteText(q / "two", "x");
+                       ServiceFixture::WriteText(q / "One", "x");
+                       fs::remove(q / "Virus.exe");
                    },
-                   true}),
+                   true,
+                   {"One", "two"},
+                   {"Virus.exe"}}),
     [](const testing::TestParamInfo<ChangeCase>& testCase) {
         return std::string(testCase.param.name);
     });
@@ -132,6 +168,48 @@ TEST_F(CompareQuarantineTest, DeletedFolderStoresEmptySnapshotAndLogsIt) {
         std::find(messages.begin(), messages.end(), "Service | Compare: Directory not valid!"),
         messages.end());
     EXPECT_TRUE(CheckAndStore());
+}
+
+// Standard error carries the event log's lines on Linux (syslog gets the same).
+TEST_F(CompareQuarantineTest, UnusableWatchedFolderIsReportedOnceWhenItBeginsAndWhenItEnds) {
+    struct UnusableCase {
+        const char* name;
+        std::function<void(const fs::path&)> breakIt;
+    };
+    const UnusableCase cases[] = {
+        {"Missing", [](const fs::path& q) { fs::remove_all(q); }},
+        {"AFile",
+         [](const fs::path& q) {
+             fs::remove_all(q);
+             ServiceFixture::WriteText(q, "no folder");
+         }},
+    };
+    const std::string folder = Quarantine().string();
+    for (const UnusableCase& unusable : cases) {
+        SCOPED_TRACE(unusable.name);
+        WriteText(Quarantine() / "a.txt", "x");
+        ASSERT_FALSE(CheckAndStore());
+        unusable.breakIt(Quarantine());
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(CheckAndStore()) << "the folder counts as a folder without files";
+        EXPECT_TRUE(CheckAndStore());
+        std::string reported = testing::internal::GetCapturedStderr();
+        EXPECT_NE(reported.find("Überwachter Ordner nicht lesbar: " + folder + " ("),
+                  std::string::npos)
+            << reported;
+        EXPECT_EQ(reported.find(folder), reported.rfind(folder)) << "told once: " << reported;
+
+        fs::remove_all(Quarantine());
+        fs::create_directories(Quarantine());
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(CheckAndStore());
+        EXPECT_TRUE(CheckAndStore());
+        reported = testing::internal::GetCapturedStderr();
+        EXPECT_NE(reported.find("Überwachter Ordner wieder lesbar: " + folder), std::string::npos)
+            << reported;
+        EXPECT_EQ(reported.find(folder), reported.rfind(folder)) << "told once: " << reported;
+    }
 }
 
 TEST_F(CompareQuarantineTest, LinkLoopIsNotFollowed) {

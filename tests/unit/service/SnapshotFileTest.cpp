@@ -10,6 +10,20 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
+platform::PathList ListOf(const Entries& entries) {
+    platform::PathList list;
+    for (const std::string& entry : entries)
+        list.Append(entry);
+    return list;
+}
+
+Entries EntriesOf(const platform::PathList& list) {
+    Entries entries;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        entries.emplace_back(list[i]);
+    return entries;
+}
+
 struct DecodeCase {
     const char* name;
     std::string bytes;
@@ -19,7 +33,7 @@ struct DecodeCase {
 class DecodeSnapshotTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeSnapshotTest, ReadsEntriesOfEveryEncodingAndLineEnd) {
-    EXPECT_EQ(DecodeSnapshot(GetParam().bytes), GetParam().expected);
+    EXPECT_EQ(EntriesOf(DecodeSnapshot(GetParam().bytes)), GetParam().expected);
 }
 
 // "Grün" in the three byte-order-marked encodings and without a mark (ANSI = UTF-8 here).
@@ -32,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{
             "MixedAndNoFinalLineEnd", "/q/a\r\n/q/b\n/q/c\r/q/d", {"/q/a", "/q/b", "/q/c", "/q/d"}},
         DecodeCase{"EmptyLineIsAnEntry", "/q/a\r\n\r\n", {"/q/a", ""}},
+        DecodeCase{"CrLinesAfterLfLine", "/q/a\n/q/b\r/q/c\r", {"/q/a", "/q/b", "/q/c"}},
+        DecodeCase{"EscapedLineBreaks",
+                   std::string("\xEF\xBB\xBF/q/a\0nb\0r\r\n/q/\0x\r\n", 21),
+                   {"/q/a\nb\r", std::string("/q/\0x", 5)}},
         DecodeCase{"Utf8Bom", "\xEF\xBB\xBF/Gr\xC3\xBCn\r\n", {"/Gr\xC3\xBCn"}},
         DecodeCase{
             "Utf16LeBom", std::string("\xFF\xFE/\0G\0r\0\xFC\0n\0\r\0\n\0", 16), {"/Gr\xC3\xBCn"}},
@@ -46,11 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(EncodeSnapshotTest, NoFilesGiveAnEmptyFile) {
-    EXPECT_EQ(EncodeSnapshot({}), "");
+    EXPECT_EQ(EncodeSnapshot(platform::PathList{}), "");
 }
 
 TEST(EncodeSnapshotTest, WritesUtf8WithBomAndCrLfAfterEveryEntry) {
-    EXPECT_EQ(EncodeSnapshot({"/q/a", "/q/\xC3\xA4"}), "\xEF\xBB\xBF/q/a\r\n/q/\xC3\xA4\r\n");
+    EXPECT_EQ(EncodeSnapshot(ListOf({"/q/a", "/q/\xC3\xA4"})),
+              "\xEF\xBB\xBF/q/a\r\n/q/\xC3\xA4\r\n");
 }
 
 TEST(EncodeSnapshotTest, EveryNameRoundTripsExactly) {
@@ -59,21 +78,21 @@ TEST(EncodeSnapshotTest, EveryNameRoundTripsExactly) {
     const Entries entries{
         "/q/line\nbreak", "/q/carriage\rreturn", "/q/both\r\n",         "/q/\nleading",
         "/q/100%25",      "/q/back\\slash",      "/q/\xE2\x82\xAC uro", ""};
-    EXPECT_EQ(DecodeSnapshot(EncodeSnapshot(entries)), entries);
+    EXPECT_EQ(EntriesOf(DecodeSnapshot(EncodeSnapshot(ListOf(entries)))), entries);
 }
 
 TEST(EncodeSnapshotTest, LineBreakInNameStaysOnOneLine) {
-    const std::string bytes = EncodeSnapshot({"/q/a\nb"});
+    const std::string bytes = EncodeSnapshot(ListOf({"/q/a\nb"}));
     EXPECT_EQ(bytes.find('\n'), bytes.size() - 1);
 }
 
-TEST(SnapshotFileTest, WriteThenReadGivesTheEntriesBack) {
+TEST(SnapshotFileTest, WriteThenReadGivesTheEntriesBackInTheGivenOrder) {
     const auto path =
         std::filesystem::temp_directory_path() /
         ("snapshot-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) + ".txt");
     const Entries entries{"/q/a", "/q/\xC3\xB6"};
-    WriteSnapshot(path.string(), entries);
-    EXPECT_EQ(ReadSnapshot(path.string()), entries);
+    WriteSnapshot(path.string(), ListOf(entries), {1, 0});
+    EXPECT_EQ(EntriesOf(ReadSnapshot(path.string())), (Entries{entries[1], entries[0]}));
     std::filesystem::remove(path);
 }
 
