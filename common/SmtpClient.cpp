@@ -2,8 +2,12 @@
 // and the composition of the one plain-text message it sends.
 #include "SmtpClient.h"
 
+#include "MailText.h"
+
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <initializer_list>
 #include <random>
@@ -15,8 +19,20 @@ namespace {
 constexpr std::array<TlsMode, 4> kTlsModeByIndex = {
     TlsMode::None, TlsMode::Implicit, TlsMode::RequireStartTls, TlsMode::ExplicitStartTls};
 
+using Clock = std::chrono::steady_clock;
+
 // A reply this large without its final line is not an SMTP server talking.
 constexpr std::size_t kMaximumReplyBytes = 1 << 20;
+// What a message shows of server text: enough for any real error reply, little enough that a
+// server cannot flood standard error, the event log or a message box.
+constexpr std::size_t kShownServerTextBytes = 400;
+constexpr std::size_t kShownServerTextLines = 8;
+constexpr std::string_view kCutMark = " [...gekürzt]";
+constexpr std::string_view kSecretMask = "***";
+// RFC 5321 4.5.3.1: local part 64 octets, a path 256 with its angle brackets.
+constexpr std::size_t kLongestLocalPart = 64;
+constexpr std::size_t kLongestAddress = 254;
+constexpr std::size_t kLongestDomainLabel = 63;
 // Bytes handed to the connection per write while the message text goes out.
 constexpr std::size_t kMessageChunkBytes = 4096;
 // Quoted-printable lines hold at most 76 characters; the soft break "=" takes one of them.
@@ -230,6 +246,170 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// True when the text is UTF-8 without a character that changes the display.
+bool IsShownAsItIs(const std::string& text) {
+    return PrintableName(text) == text;
+}
+
+// Where printable text may be cut at or before limit without splitting a UTF-8 sequence or an
+// escape ("\x1B", "\u{202E}", "\n").
+std::size_t SafeCut(const std::string& text, std::size_t limit) {
+    std::size_t cut = std::min(limit, text.size());
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    const auto escape = text.rfind('\\', cut == 0 ? 0 : cut - 1);
+    if (escape != std::string::npos && cut - escape < 10) {
+        const auto end = text[escape + 1 < text.size() ? escape + 1 : escape] == 'u'
+                             ? text.find('}', escape)
+                             : escape + 3;
+        if (end == std::string::npos || end >= cut) {
+            cut = escape;
+        }
+    }
+    return cut;
+}
+std::string Masked(std::string text, const std::vector<std::string>& secrets) {
+    for (const std::string& secret : secrets) {
+        for (auto at = text.find(secret); at != std::string::npos;
+             at = text.find(secret, at + kSecretMask.size())) {
+            text.replace(at, secret.size(), kSecretMask);
+        }
+    }
+    return text;
+}
+
+// Appends the printable form of text to out until the byte budget is spent; false when it was
+// cut (the mark then ends out).
+bool AppendPrintable(std::string_view text, std::size_t& budget, std::string& out) {
+    const std::string printable = PrintableName(std::string(text));
+    if (printable.size() <= budget) {
+        out += printable;
+        budget -= printable.size();
+        return true;
+    }
+    out.append(printable, 0, SafeCut(printable, budget));
+    out += kCutMark;
+    budget = 0;
+    return false;
+}
+
+bool IsAsciiLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// atext of RFC 5322 as RFC 5321 takes it for a Dot-string.
+bool IsAtomCharacter(char c) {
+    return IsAsciiLetterOrDigit(c) ||
+           std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) != std::string_view::npos;
+}
+
+// Dot-string: atoms separated by single dots. Quoted-string: qtextSMTP and quoted pairs, but
+// without blanks and angle brackets, which sloppy servers take for the end of the path.
+bool IsLocalPart(std::string_view local, bool& nonAscii) {
+    if (local.empty() || local.size() > kLongestLocalPart) {
+        return false;
+    }
+    const bool quoted = local.size() >= 2 && local.front() == '"' && local.back() == '"';
+    std::string_view rest = quoted ? local.substr(1, local.size() - 2) : local;
+    bool atomStart = true;
+    while (!rest.empty()) {
+        const char c = rest.front();
+        std::size_t length = 1;
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            nonAscii = true;  // UTF-8, checked as a whole by the caller
+        } else if (quoted) {
+            if (c == '\\' && rest.size() >= 2 && rest[1] > ' ' && rest[1] < 0x7F &&
+                rest[1] != '<' && rest[1] != '>') {
+                length = 2;
+            } else if (c <= ' ' || c >= 0x7F || c == '"' || c == '\\' || c == '<' || c == '>') {
+                return false;
+            }
+        } else if (c == '.') {
+            if (atomStart) {
+                return false;  // leading or double dot
+            }
+            atomStart = true;
+            rest.remove_prefix(1);
+            continue;
+        } else if (!IsAtomCharacter(c)) {
+            return false;
+        }
+        atomStart = false;
+        rest.remove_prefix(length);
+    }
+    return quoted || !atomStart;
+}
+
+bool IsIpv4Literal(std::string_view text) {
+    int parts = 0;
+    while (parts < 4) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (digits < text.size() && IsDigit(text[digits]) && digits < 3) {
+            value = value * 10 + (text[digits] - '0');
+            ++digits;
+        }
+        if (digits == 0 || value > 255) {
+            return false;
+        }
+        text.remove_prefix(digits);
+        ++parts;
+        if (parts < 4) {
+            if (text.empty() || text.front() != '.') {
+                return false;
+            }
+            text.remove_prefix(1);
+        }
+    }
+    return text.empty();
+}
+
+// Domain, or an address literal in brackets ("[192.0.2.1]", "[IPv6:2001:db8::1]").
+bool IsDomain(std::string_view domain, bool& nonAscii) {
+    if (domain.size() >= 2 && domain.front() == '[' && domain.back() == ']') {
+        const std::string_view literal = domain.substr(1, domain.size() - 2);
+        if (literal.compare(0, 5, "IPv6:") == 0) {
+            const std::string_view address = literal.substr(5);
+            return !address.empty() &&
+                   address.find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
+        }
+        return IsIpv4Literal(literal);
+    }
+    if (domain.empty()) {
+        return false;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(domain.find('.', start), domain.size());
+        std::string_view label = domain.substr(start, end - start);
+        if (label.empty() || label.size() > kLongestDomainLabel || label.front() == '-' ||
+            label.back() == '-') {
+            return false;
+        }
+        while (!label.empty()) {
+            if (static_cast<unsigned char>(label.front()) >= 0x80) {
+                nonAscii = true;  // UTF-8, checked as a whole by the caller
+            } else if (!IsAsciiLetterOrDigit(label.front()) && label.front() != '-') {
+                return false;
+            }
+            label.remove_prefix(1);
+        }
+        if (end == domain.size()) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+[[noreturn]] void ThrowInvalidAddress(const std::string& fieldName, std::string_view text) {
+    std::size_t budget = kShownServerTextBytes;
+    std::string shown;
+    AppendPrintable(text, budget, shown);
+    throw SmtpError("Das Feld \"" + fieldName + "\" enthält keine gültige Mailadresse: \"" + shown +
+                    "\"");
+}
+
 }  // namespace
 
 TlsMode TlsModeFromIndex(int index) {
@@ -250,11 +430,46 @@ std::string SmtpReply::Text() const {
     return text;
 }
 
+ServerTextFilter::ServerTextFilter(const std::string& username, const std::string& password) {
+    for (const std::string& secret : {username, password}) {
+        if (!secret.empty()) {
+            secrets_.push_back(secret);
+            secrets_.push_back(Base64(secret));
+        }
+    }
+    std::sort(secrets_.begin(), secrets_.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+std::string ServerTextFilter::Printable(std::string_view text) const {
+    std::size_t budget = kShownServerTextBytes;
+    std::string shown;
+    AppendPrintable(Masked(std::string(text), secrets_), budget, shown);
+    return shown;
+}
+
+SmtpReply ServerTextFilter::Printable(const SmtpReply& reply) const {
+    SmtpReply shown{reply.code, {}};
+    std::size_t budget = kShownServerTextBytes;
+    for (const std::string& line : reply.lines) {
+        if (shown.lines.size() == kShownServerTextLines) {
+            shown.lines.back() += kCutMark;
+            break;
+        }
+        shown.lines.emplace_back();
+        if (!AppendPrintable(Masked(line, secrets_), budget, shown.lines.back())) {
+            break;
+        }
+    }
+    return shown;
+}
+
 SmtpReplyError::SmtpReplyError(const SmtpReply& reply)
-    : std::runtime_error(reply.Text().empty() ? std::to_string(reply.code) : reply.Text()),
+    : std::runtime_error(reply.Text().empty() ? std::to_string(reply.code)
+                                              : std::to_string(reply.code) + " " + reply.Text()),
       reply_(reply) {}
 
-std::optional<SmtpReply> TakeReply(std::string& received) {
+std::optional<SmtpReply> TakeReply(std::string& received, const ServerTextFilter& filter) {
     SmtpReply reply;
     std::size_t start = 0;
     for (;;) {
@@ -270,7 +485,7 @@ std::optional<SmtpReply> TakeReply(std::string& received) {
                                 IsDigit(line[2]) &&
                                 (line.size() == 3 || line[3] == ' ' || line[3] == '-');
         if (!wellFormed) {
-            throw SmtpError("Ungültige Antwort des SMTP-Servers: " + std::string(line));
+            throw SmtpError("Ungültige Antwort des SMTP-Servers: " + filter.Printable(line));
         }
         reply.code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
         reply.lines.emplace_back(line.size() > 4 ? line.substr(4) : std::string_view());
@@ -282,15 +497,44 @@ std::optional<SmtpReply> TakeReply(std::string& received) {
     }
 }
 
-std::string ExtractAddress(const std::string& addressText) {
-    const auto open = addressText.rfind('<');
-    if (open != std::string::npos) {
-        const auto close = addressText.find('>', open);
-        if (close != std::string::npos) {
-            return Trim(std::string_view(addressText).substr(open + 1, close - open - 1));
-        }
+Mailbox ParseMailbox(const std::string& text, const std::string& fieldName) {
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty()) {
+        throw SmtpError("Das Feld \"" + fieldName + "\" enthält keine Mailadresse.");
     }
-    return Trim(addressText);
+    Mailbox mailbox;
+    std::string_view address = trimmed;
+    if (trimmed.back() == '>') {
+        const auto open = trimmed.rfind('<');
+        if (open == std::string::npos) {
+            ThrowInvalidAddress(fieldName, text);
+        }
+        address = std::string_view(trimmed).substr(open + 1, trimmed.size() - open - 2);
+        std::string name = Trim(std::string_view(trimmed).substr(0, open));
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+            name = name.substr(1, name.size() - 2);
+        }
+        // The name goes into the From/To header: no line breaks, no other controls, no brackets
+        // that would make a second address of it.
+        if (!IsShownAsItIs(name) || name.find_first_of("<>") != std::string::npos) {
+            ThrowInvalidAddress(fieldName, text);
+        }
+        mailbox.displayName = name;
+    }
+    const auto at = address.rfind('@');
+    if (at == std::string_view::npos || address.size() > kLongestAddress ||
+        !IsShownAsItIs(std::string(address)) ||
+        !IsLocalPart(address.substr(0, at), mailbox.needsSmtpUtf8) ||
+        !IsDomain(address.substr(at + 1), mailbox.needsSmtpUtf8)) {
+        ThrowInvalidAddress(fieldName, text);
+    }
+    mailbox.address = std::string(address);
+    return mailbox;
+}
+
+void CheckMailAddresses(const MailMessage& message) {
+    ParseMailbox(message.from, "Absender");
+    ParseMailbox(message.to, "Empfänger");
 }
 
 std::string FormatMailDate(std::time_t when) {
@@ -363,6 +607,21 @@ struct SmtpClient::State {
     std::unique_ptr<platform::Connection> connection;
     std::string received;
     std::vector<std::string> capabilities;  // EHLO reply lines after the greeting line
+    ServerTextFilter filter;
+    Clock::time_point dialogueDeadline;
+
+    // Given to the connection for all its waits: the caller's stop, and the dialogue's own end.
+    bool AbortRequested() const {
+        if (Clock::now() >= dialogueDeadline) {
+            throw platform::NetworkTimeout(DialogueTimeoutText());
+        }
+        return settings.abortRequested && settings.abortRequested();
+    }
+    std::string DialogueTimeoutText() const {
+        return "Zeitüberschreitung: der Dialog mit dem SMTP-Server " + settings.host +
+               " dauerte länger als " +
+               std::to_string(settings.dialogueTimeoutMilliseconds / 1000) + " Sekunden.";
+    }
 
     void Status(const std::string& text) const {
         if (events.onStatus) {
@@ -380,30 +639,49 @@ struct SmtpClient::State {
         Work();
     }
 
-    SmtpReply ReadReply() {
+    // The whole reply, all its continuation lines, must arrive within the timeout: every read
+    // only gets the time that is left.
+    SmtpReply ReadReply(int timeoutMilliseconds) {
+        const auto deadline = std::min(
+            Clock::now() + std::chrono::milliseconds(timeoutMilliseconds), dialogueDeadline);
         for (;;) {
-            if (auto reply = TakeReply(received)) {
+            if (auto reply = TakeReply(received, filter)) {
                 return *reply;
             }
             if (received.size() > kMaximumReplyBytes) {
                 throw SmtpError("Die Antwort des SMTP-Servers ist zu lang.");
             }
-            received += connection->Read(settings.readTimeoutMilliseconds);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                if (deadline == dialogueDeadline) {
+                    throw platform::NetworkTimeout(DialogueTimeoutText());
+                }
+                throw platform::NetworkTimeout(
+                    "Zeitüberschreitung: die Antwort des SMTP-Servers kam nicht innerhalb von " +
+                    std::to_string(timeoutMilliseconds) + " ms vollständig an.");
+            }
+            received += connection->Read(static_cast<int>(left.count()));
         }
     }
+    SmtpReply ReadReply() { return ReadReply(settings.readTimeoutMilliseconds); }
 
     SmtpReply Command(const std::string& line) {
         Write(line + std::string(kCrLf));
         return ReadReply();
     }
 
-    static void Expect(const SmtpReply& reply, std::initializer_list<int> accepted) {
+    [[noreturn]] void Refused(const SmtpReply& reply) const {
+        throw SmtpReplyError(filter.Printable(reply));
+    }
+
+    void Expect(const SmtpReply& reply, std::initializer_list<int> accepted) const {
         for (int code : accepted) {
             if (reply.code == code) {
                 return;
             }
         }
-        throw SmtpReplyError(reply);
+        Refused(reply);
     }
 
     // The first word of an EHLO line names the extension; AUTH also appears as "AUTH=" on
@@ -540,13 +818,16 @@ void SmtpClient::Connect(const SmtpSettings& settings) {
     state.settings = settings;
     state.received.clear();
     state.capabilities.clear();
+    state.filter = ServerTextFilter(settings.username, settings.password);
+    state.dialogueDeadline =
+        Clock::now() + std::chrono::milliseconds(settings.dialogueTimeoutMilliseconds);
 
     const std::string endpoint = settings.host + ":" + std::to_string(settings.port);
     state.Status("Löse Hostnamen " + settings.host + " auf.");
     state.Status("Verbinde mit " + endpoint + ".");
-    state.connection =
-        platform::ConnectTcp(settings.host, static_cast<std::uint16_t>(settings.port),
-                             settings.connectTimeoutMilliseconds);
+    state.connection = platform::ConnectTcp(
+        settings.host, static_cast<std::uint16_t>(settings.port),
+        settings.connectTimeoutMilliseconds, [&state] { return state.AbortRequested(); });
     // From here on every failure, one raised by an event handler (a debug line that cannot be
     // written) included, must close the connection it leaves behind.
     try {
@@ -557,7 +838,7 @@ void SmtpClient::Connect(const SmtpSettings& settings) {
         if (settings.tlsMode == TlsMode::Implicit) {
             state.connection->StartTls(settings.host);
         }
-        State::Expect(state.ReadReply(), {220});
+        state.Expect(state.ReadReply(), {220});
         state.Greet();
         if (settings.tlsMode == TlsMode::RequireStartTls ||
             settings.tlsMode == TlsMode::ExplicitStartTls) {
@@ -577,37 +858,50 @@ SmtpReply SmtpClient::Send(const MailMessage& message) {
     // Composing first rejects line breaks in the header fields before any command goes out.
     const std::string text =
         ComposeMessage(message, FormatMailDate(std::time(nullptr)), NewMessageId());
-    const std::string sender = ExtractAddress(message.from);
-    const std::string recipient = ExtractAddress(message.to);
+    const Mailbox sender = ParseMailbox(message.from, "Absender");
+    const Mailbox recipient = ParseMailbox(message.to, "Empfänger");
+    // Raw 8-bit addresses are only understood by a server that says so (RFC 6531); elsewhere
+    // they would be mangled or bounce somewhere else.
+    const bool smtpUtf8 = sender.needsSmtpUtf8 || recipient.needsSmtpUtf8;
+    if (smtpUtf8 && !state.Offers("SMTPUTF8")) {
+        throw SmtpError(std::string("Die Adresse im Feld \"") +
+                        (sender.needsSmtpUtf8 ? "Absender" : "Empfänger") +
+                        "\" enthält Zeichen außerhalb von ASCII; der SMTP-Server bietet dafür "
+                        "kein SMTPUTF8 an.");
+    }
     try {
         state.Login();
         state.Command("RSET");
-        State::Expect(state.Command("MAIL FROM:<" + sender + ">"), {250});
+        state.Expect(
+            state.Command("MAIL FROM:<" + sender.address + ">" + (smtpUtf8 ? " SMTPUTF8" : "")),
+            {250});
 
-        const SmtpReply recipientReply = state.Command("RCPT TO:<" + recipient + ">");
+        const SmtpReply recipientReply = state.Command("RCPT TO:<" + recipient.address + ">");
         if (recipientReply.code != 250 && recipientReply.code != 251) {
+            const SmtpReply shown = state.filter.Printable(recipientReply);
             if (state.events.onFailedRecipient) {
-                state.events.onFailedRecipient(recipient, recipientReply);
+                state.events.onFailedRecipient(recipient.address, shown);
             }
             state.ResetAfterRefusal();
-            throw SmtpReplyError(recipientReply);
+            throw SmtpReplyError(shown);
         }
 
         const SmtpReply dataReply = state.Command("DATA");
         if (dataReply.code != 354) {
             state.ResetAfterRefusal();
-            throw SmtpReplyError(dataReply);
+            state.Refused(dataReply);
         }
         for (std::size_t offset = 0; offset < text.size(); offset += kMessageChunkBytes) {
             state.Write(std::string_view(text).substr(offset, kMessageChunkBytes));
         }
         state.Write(".\r\n");
-        const SmtpReply accepted = state.ReadReply();
+        const SmtpReply accepted =
+            state.ReadReply(state.settings.dataTerminationTimeoutMilliseconds);
         if (accepted.code != 250) {
             state.ResetAfterRefusal();
-            throw SmtpReplyError(accepted);
+            state.Refused(accepted);
         }
-        return accepted;
+        return state.filter.Printable(accepted);
     } catch (const platform::NetworkError&) {
         // A connection that timed out or broke cannot carry a QUIT any more.
         state.DropConnection();
@@ -629,5 +923,5 @@ void SmtpClient::Disconnect() {
         throw;
     }
     state.CloseConnection();
-    State::Expect(reply, {221});
+    state.Expect(reply, {221});
 }

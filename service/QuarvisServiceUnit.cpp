@@ -80,7 +80,13 @@ void TServiceQuarvis::DebugLog(const std::string& message) const {
 
 void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
     ReadStartSettings();
-    const int interval = StrToInt(GetIni(IniFileName, "General", "QCheck", "10"));
+    int interval = ReadCheckInterval();
+    // The mail dialogue asks the host whether a stop has arrived while it waits on the server.
+    runningContext = &context;
+    struct Forget {
+        const platform::ServiceContext*& context;
+        ~Forget() { context = nullptr; }
+    } forget{runningContext};
     int counter = 0;
     while (!context.Terminated()) {
         ++counter;
@@ -88,23 +94,59 @@ void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
             counter = 0;
             RunCheck();
         }
-        WaitBetweenPasses(PauseMilliseconds);
+        // A stop that ended a check is carried out now, not after one more pause.
+        if (!context.StopRequested()) {
+            WaitBetweenPasses(PauseMilliseconds);
+        }
         context.ProcessRequests();
+        if (context.TakeReloadRequest()) {
+            interval = ReloadStartSettings();
+        }
     }
 }
 
 void TServiceQuarvis::ReadStartSettings() {
     // Reads the paths, and says which key, value or file is wrong before anything uses them.
     CheckInstallation();
+    ReadDebugSetting();
+    WarnIfSettingsReadableByOthers();
+}
+
+void TServiceQuarvis::ReadDebugSetting() {
     Debug = platform::ToUpper(GetIni(IniFileName, "Debug", "Debug", "")) == "Y";
     DebugEnabled = Debug;
-    WarnIfSettingsReadableByOthers();
+}
+
+int TServiceQuarvis::ReadCheckInterval() const {
+    return StrToInt(GetIni(IniFileName, "General", "QCheck", "10"));
+}
+
+int TServiceQuarvis::ReloadStartSettings() {
+    ReadDebugSetting();
+    const int interval = ReadCheckInterval();
+    const std::string notice = "Einstellungen neu gelesen: QCheck=" + std::to_string(interval) +
+                               ", Debug=" + (Debug ? "Y" : "N");
+    platform::ReportInformationEvent(ServiceName, notice);
+    DebugLog("Service | " + notice);
+    return interval;
 }
 
 void TServiceQuarvis::RunCheck() {
     DebugLog("Service | Start Execute");
     if (!CompareQuarantine()) {
-        MailChange();
+        try {
+            MailChange();
+        } catch (const platform::NetworkAborted&) {
+            // Stopped while the mail server kept us waiting: the snapshot stays as it was, so
+            // the next start sends the change; nothing is lost.
+            DebugLog("Service | Mail abgebrochen: der Dienst wird beendet");
+            return;
+        } catch (const SmtpQuitError&) {
+            // The server has the mail, only the goodbye failed. Sending it again after the
+            // restart would be a duplicate, so the snapshot is stored before the error is raised.
+            StoreNewSnapshot();
+            throw;
+        }
         StoreNewSnapshot();
     }
     DebugLog("Service | Execute");
@@ -206,6 +248,10 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
     settings.password = mPassword;
     settings.connectTimeoutMilliseconds = 2000;
     settings.readTimeoutMilliseconds = 2000;
+    settings.abortRequested = [this] {
+        return runningContext != nullptr && runningContext->StopRequested();
+    };
+    CheckMailAddresses(message);
 
     IdSMTP->Connect(settings);
     try {
@@ -218,7 +264,15 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
         }
         throw;
     }
-    IdSMTP->Disconnect();
+    try {
+        IdSMTP->Disconnect();
+    } catch (const platform::NetworkAborted&) {
+        // Stopped during QUIT: the server has the mail and the connection is closed.
+    } catch (const std::exception& error) {
+        throw SmtpQuitError(std::string("Die Mail wurde angenommen, aber das Abmelden (QUIT) vom "
+                                        "SMTP-Server schlug fehl: ") +
+                            error.what());
+    }
 }
 
 void TServiceQuarvis::IdSMTPConnected() {

@@ -79,6 +79,13 @@ class TServiceQuarvis {
   private:
     void MailChange();
     void DebugLog(const std::string& message) const;
+    void ReadDebugSetting();
+    int ReadCheckInterval() const;
+    // SIGHUP: QCheck and Debug read again, and said so in the system log and the debug log.
+    int ReloadStartSettings();
+
+    // The host of the running loop, asked by the mail dialogue whether a stop has arrived.
+    const platform::ServiceContext* runningContext = nullptr;
 
     std::unique_ptr<SmtpClient> IdSMTP;
     // The comparison's state between CompareQuarantine and StoreNewSnapshot: the listing and

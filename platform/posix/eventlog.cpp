@@ -6,13 +6,25 @@
 
 namespace platform {
 
-void ReportErrorEvent(const std::string& source, const std::string& message) {
+namespace {
+
+void ReportEvent(int priority, const std::string& source, const std::string& message) {
     // openlog keeps the ident pointer, so the log is closed again before source goes away.
     openlog(source.c_str(), LOG_PID, LOG_DAEMON);
-    syslog(LOG_ERR, "%s", message.c_str());
+    syslog(priority, "%s", message.c_str());
     closelog();
     std::fprintf(stderr, "%s: %s\n", source.c_str(), message.c_str());
     std::fflush(stderr);
+}
+
+}  // namespace
+
+void ReportErrorEvent(const std::string& source, const std::string& message) {
+    ReportEvent(LOG_ERR, source, message);
+}
+
+void ReportInformationEvent(const std::string& source, const std::string& message) {
+    ReportEvent(LOG_INFO, source, message);
 }
 
 }  // namespace platform

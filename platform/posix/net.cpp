@@ -84,19 +84,25 @@ int RemainingMilliseconds(Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Waits for the events on fd until the deadline; false on timeout.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+// Waits for the events on fd until the deadline; false on timeout. The wait goes in slices so
+// that the abort probe is asked often enough for a stop to end it within a second.
+bool WaitFor(int fd, short events, Clock::time_point deadline, const AbortProbe& abort) {
     for (;;) {
+        const int remaining = RemainingMilliseconds(deadline);
+        const int slice = abort ? std::min(remaining, kAbortProbeMilliseconds) : remaining;
         pollfd entry{fd, events, 0};
-        int ready = ::poll(&entry, 1, RemainingMilliseconds(deadline));
+        int ready = ::poll(&entry, 1, slice);
         if (ready > 0) {
             return true;
         }
-        if (ready == 0) {
-            return false;
-        }
-        if (errno != EINTR) {
+        if (ready < 0 && errno != EINTR) {
             throw NetworkError("Fehler beim Warten auf die Verbindung: " + SystemErrorText(errno));
+        }
+        if (abort && abort()) {
+            throw NetworkAborted("Warten auf die Verbindung abgebrochen: der Dienst wird beendet.");
+        }
+        if (ready == 0 && slice == remaining) {
+            return false;
         }
     }
 }
@@ -127,10 +133,12 @@ bool SetServerNameIndication(SSL* ssl, const std::string& serverName) {
 
 class PosixConnection final : public Connection {
   public:
-    PosixConnection(FileDescriptor socket, std::string endpoint, int handshakeTimeoutMilliseconds)
+    PosixConnection(FileDescriptor socket, std::string endpoint, int handshakeTimeoutMilliseconds,
+                    AbortProbe abortRequested)
         : socket_(std::move(socket)),
           endpoint_(std::move(endpoint)),
-          handshakeTimeoutMilliseconds_(handshakeTimeoutMilliseconds) {}
+          handshakeTimeoutMilliseconds_(handshakeTimeoutMilliseconds),
+          abortRequested_(std::move(abortRequested)) {}
     ~PosixConnection() override { CloseQuietly(); }
 
     void StartTls(const std::string& serverName) override;
@@ -156,6 +164,7 @@ class PosixConnection final : public Connection {
     FileDescriptor socket_;
     std::string endpoint_;
     int handshakeTimeoutMilliseconds_;
+    AbortProbe abortRequested_;
     std::unique_ptr<SSL_CTX, SslContextDeleter> context_;
     std::unique_ptr<SSL, SslDeleter> ssl_;
     BIO* networkInput_ = nullptr;   // owned by ssl_: bytes from the server for OpenSSL
@@ -178,7 +187,7 @@ void PosixConnection::SendRaw(std::string_view bytes) {
                                " fehlgeschlagen: " + SystemErrorText(errno));
         }
         auto deadline = Clock::now() + std::chrono::milliseconds(kWriteStallMilliseconds);
-        if (!WaitFor(socket_.Get(), POLLOUT, deadline)) {
+        if (!WaitFor(socket_.Get(), POLLOUT, deadline, abortRequested_)) {
             throw NetworkTimeout("Zeitüberschreitung beim Senden an " + endpoint_);
         }
     }
@@ -203,7 +212,7 @@ void PosixConnection::ReceiveRaw(std::string& into, Clock::time_point deadline) 
             throw NetworkError("Empfangen von " + endpoint_ +
                                " fehlgeschlagen: " + SystemErrorText(errno));
         }
-        if (!WaitFor(socket_.Get(), POLLIN, deadline)) {
+        if (!WaitFor(socket_.Get(), POLLIN, deadline, abortRequested_)) {
             throw NetworkTimeout("Zeitüberschreitung beim Warten auf Daten von " + endpoint_);
         }
     }
@@ -284,6 +293,9 @@ void PosixConnection::StartTls(const std::string& serverName) {
             FeedTlsInput(deadline);
         }
     } catch (const TlsError&) {
+        ssl_.reset();
+        throw;
+    } catch (const NetworkAborted&) {
         ssl_.reset();
         throw;
     } catch (const NetworkTimeout&) {
@@ -373,8 +385,8 @@ void PosixConnection::CloseQuietly() noexcept {
 }
 
 // Tries one resolved address; returns an open socket, or an invalid one with lastError set.
-FileDescriptor TryConnect(const addrinfo& address, Clock::time_point deadline, int& lastError,
-                          bool& timedOut) {
+FileDescriptor TryConnect(const addrinfo& address, Clock::time_point deadline,
+                          const AbortProbe& abort, int& lastError, bool& timedOut) {
     FileDescriptor socket(::socket(address.ai_family,
                                    address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
                                    address.ai_protocol));
@@ -389,7 +401,7 @@ FileDescriptor TryConnect(const addrinfo& address, Clock::time_point deadline, i
         lastError = errno;
         return FileDescriptor();
     }
-    if (!WaitFor(socket.Get(), POLLOUT, deadline)) {
+    if (!WaitFor(socket.Get(), POLLOUT, deadline, abort)) {
         timedOut = true;
         return FileDescriptor();
     }
@@ -408,7 +420,7 @@ FileDescriptor TryConnect(const addrinfo& address, Clock::time_point deadline, i
 }  // namespace
 
 std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t port,
-                                       int timeoutMilliseconds) {
+                                       int timeoutMilliseconds, AbortProbe abortRequested) {
     const std::string endpoint = Endpoint(host, port);
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
 
@@ -429,10 +441,10 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t po
     bool timedOut = false;
     for (const addrinfo* address = addresses.get(); address != nullptr;
          address = address->ai_next) {
-        FileDescriptor socket = TryConnect(*address, deadline, lastError, timedOut);
+        FileDescriptor socket = TryConnect(*address, deadline, abortRequested, lastError, timedOut);
         if (socket.Get() >= 0) {
-            return std::make_unique<PosixConnection>(std::move(socket), endpoint,
-                                                     timeoutMilliseconds);
+            return std::make_unique<PosixConnection>(
+                std::move(socket), endpoint, timeoutMilliseconds, std::move(abortRequested));
         }
         if (timedOut) {
             break;

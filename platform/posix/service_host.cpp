@@ -1,9 +1,17 @@
-// POSIX host of the service: a foreground daemon in the systemd style. Stop, pause and continue
-// arrive as signals (SIGTERM/SIGINT, SIGUSR1, SIGUSR2). They stay blocked and are collected with
-// sigtimedwait between two passes of the loop, so no work ever runs inside a signal handler and
-// a request waits, as on Windows, until the current pause and check are over.
+// POSIX host of the service: a foreground daemon in the systemd style. Stop, pause, continue and
+// reload arrive as signals (SIGTERM/SIGINT, SIGUSR1, SIGUSR2, SIGHUP). Their handler only writes
+// the signal's number into a pipe (write() is async-signal-safe); the loop reads the pipe between
+// two passes, so no work ever runs inside a handler, a request waits, as on Windows, until the
+// current pause and check are over, and requests act in the order in which they arrived.
+// (Standard signals do not queue, and sigtimedwait hands pending ones out lowest number first:
+// "continue" then "pause" would come out as pause, continue.) A stop also sets a flag that the
+// mail dialogue asks while it waits on the network, so a hanging check ends within a second.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -19,61 +27,126 @@
 namespace platform {
 namespace {
 
-sigset_t ControlSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) {
-        sigaddset(&set, signal);
+constexpr std::array<int, 5> kControlSignals = {SIGTERM, SIGINT, SIGUSR1, SIGUSR2, SIGHUP};
+
+// What the handler may touch: a descriptor and a flag, both set before it is installed.
+volatile sig_atomic_t requestPipeInput = -1;
+volatile sig_atomic_t stopArrived = 0;
+
+extern "C" void RecordControlSignal(int signal) {
+    const int savedErrno = errno;
+    if (signal == SIGTERM || signal == SIGINT) {
+        stopArrived = 1;
     }
-    return set;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    // A full pipe (tens of thousands of unread signals) drops the newest; nothing to do here.
+    if (::write(requestPipeInput, &number, 1) < 0) {
+    }
+    errno = savedErrno;
 }
 
 class SignalServiceContext : public ServiceContext {
   public:
-    SignalServiceContext() : controls_(ControlSignals()) {
-        // Blocked before anything else can start a thread, so every thread inherits the mask
-        // and the signals stay pending until ProcessRequests collects them.
-        if (pthread_sigmask(SIG_BLOCK, &controls_, nullptr) != 0) {
-            throw SystemError("pthread_sigmask", errno);
+    SignalServiceContext() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+            throw SystemError("pipe2", errno);
         }
+        pipeOutput_ = ends[0];
+        pipeInput_ = ends[1];
+        requestPipeInput = pipeInput_;
+        stopArrived = 0;
+        struct sigaction action {};
+        action.sa_handler = RecordControlSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigset_t controls;
+        sigemptyset(&controls);
+        for (int signal : kControlSignals) {
+            sigaddset(&action.sa_mask, signal);
+            sigaddset(&controls, signal);
+        }
+        for (int signal : kControlSignals) {
+            if (::sigaction(signal, &action, nullptr) != 0) {
+                const int code = errno;
+                RestoreDefaults();
+                throw SystemError("sigaction", code);
+            }
+        }
+        // A caller that blocked them (a test harness, an older host) must not keep them away.
+        pthread_sigmask(SIG_UNBLOCK, &controls, nullptr);
     }
+    SignalServiceContext(const SignalServiceContext&) = delete;
+    SignalServiceContext& operator=(const SignalServiceContext&) = delete;
+    ~SignalServiceContext() override { RestoreDefaults(); }
 
     bool Terminated() const override { return terminated_; }
+    bool StopRequested() const override { return terminated_ || stopArrived != 0; }
+
+    bool TakeReloadRequest() override {
+        const bool requested = reloadRequested_;
+        reloadRequested_ = false;
+        return requested;
+    }
 
     void ProcessRequests() override {
-        const timespec noWait{0, 0};
         bool paused = false;
         for (;;) {
-            const int signal = paused ? sigwaitinfo(&controls_, nullptr)
-                                      : sigtimedwait(&controls_, nullptr, &noWait);
-            if (signal < 0) {
-                if (errno == EINTR || paused) {
-                    continue;
-                }
+            unsigned char number = 0;
+            const ssize_t taken = ::read(pipeOutput_, &number, 1);
+            if (taken == 1) {
+                paused = Apply(number, paused);
+                continue;
+            }
+            if (taken < 0 && errno == EINTR) {
+                continue;
+            }
+            if (!paused) {
                 return;  // nothing waiting
             }
-            switch (signal) {
-                case SIGTERM:
-                case SIGINT:
-                    terminated_ = true;
-                    paused = false;
-                    break;
-                case SIGUSR1:
-                    // A stop that is already asked for wins over a later pause.
-                    paused = !terminated_;
-                    break;
-                case SIGUSR2:
-                    paused = false;
-                    break;
-                default:
-                    break;
-            }
+            pollfd entry{pipeOutput_, POLLIN, 0};
+            ::poll(&entry, 1, -1);
         }
     }
 
   private:
-    sigset_t controls_;
+    // Carries out one request; returns whether the service is paused afterwards.
+    bool Apply(int signal, bool paused) {
+        switch (signal) {
+            case SIGTERM:
+            case SIGINT:
+                terminated_ = true;
+                return false;
+            case SIGUSR1:
+                // A stop that is already asked for wins over a later pause.
+                return !terminated_;
+            case SIGUSR2:
+                return false;
+            case SIGHUP:
+                reloadRequested_ = true;
+                return paused;
+            default:
+                return paused;
+        }
+    }
+
+    void RestoreDefaults() noexcept {
+        for (int signal : kControlSignals) {
+            ::signal(signal, SIG_DFL);
+        }
+        requestPipeInput = -1;
+        for (int* end : {&pipeOutput_, &pipeInput_}) {
+            if (*end >= 0) {
+                ::close(*end);
+                *end = -1;
+            }
+        }
+    }
+
+    int pipeOutput_ = -1;
+    int pipeInput_ = -1;
     bool terminated_ = false;
+    bool reloadRequested_ = false;
 };
 
 // One argument of a unit file line, double-quoted as systemd parses it: backslash and quote are
@@ -122,8 +195,13 @@ std::string UnitFileText(const ServiceIdentity& identity) {
             "Environment=" + QuoteForUnit(std::string("QUARVIS_HKLM=") + registry, false) + "\n";
     }
     text +=
+        "ExecReload=/bin/kill -HUP $MAINPID\n"
         "KillSignal=SIGTERM\n"
-        "Restart=no\n"
+        // A failed check ends the program with status 1; the change it could not report goes
+        // out after the restart. A minute between tries lets a mail server come back without
+        // being hammered and stays far below systemd's start limit, so monitoring goes on.
+        "Restart=on-failure\n"
+        "RestartSec=60\n"
         "\n"
         "[Install]\n"
         "WantedBy=multi-user.target\n";

@@ -1,4 +1,4 @@
-// Error events in the Application log.
+// Error and information events in the Application log.
 #include "platform/eventlog.h"
 
 #include <windows.h>
@@ -14,11 +14,9 @@ struct EventSourceCloser {
     void operator()(HANDLE source) const { DeregisterEventSource(source); }
 };
 
-}  // namespace
-
-void ReportErrorEvent(const std::string& source, const std::string& message) {
-    // Reporting an error must never raise one of its own: the caller is usually on its way
-    // out because of another error, and a missing event is the lesser loss.
+// Reporting must never raise an error of its own: the caller is usually on its way out because
+// of another error, and a missing event is the lesser loss.
+void ReportEventOfType(WORD type, const std::string& source, const std::string& message) {
     const std::wstring sourceName = win32::Wide(source);
     std::unique_ptr<void, EventSourceCloser> eventSource(
         RegisterEventSourceW(nullptr, sourceName.c_str()));
@@ -26,7 +24,17 @@ void ReportErrorEvent(const std::string& source, const std::string& message) {
         return;
     const std::wstring text = win32::Wide(message);
     LPCWSTR strings[] = {text.c_str()};
-    ReportEventW(eventSource.get(), EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr);
+    ReportEventW(eventSource.get(), type, 0, 0, nullptr, 1, 0, strings, nullptr);
+}
+
+}  // namespace
+
+void ReportErrorEvent(const std::string& source, const std::string& message) {
+    ReportEventOfType(EVENTLOG_ERROR_TYPE, source, message);
+}
+
+void ReportInformationEvent(const std::string& source, const std::string& message) {
+    ReportEventOfType(EVENTLOG_INFORMATION_TYPE, source, message);
 }
 
 }  // namespace platform

@@ -157,22 +157,34 @@ class Deadline {
 
 enum class WaitFor { Read, Write };
 
-// Waits until the socket can be read or written, or has failed; false on timeout.
-bool Wait(SOCKET socket, WaitFor what, const Deadline& deadline) {
-    // fd_set is filled by hand: the FD_SET macro does not pass our warning flags.
-    fd_set ready{};
-    ready.fd_count = 1;
-    ready.fd_array[0] = socket;
-    fd_set failed = ready;
-    const int remaining = deadline.Remaining();
-    timeval timeout{remaining / 1000, (remaining % 1000) * 1000};
-    const int result = select(0, what == WaitFor::Read ? &ready : nullptr,
-                              what == WaitFor::Write ? &ready : nullptr, &failed, &timeout);
-    if (result == SOCKET_ERROR) {
-        throw NetworkError("Fehler beim Warten auf die Verbindung: " +
-                           SystemErrorText(WSAGetLastError()));
+// Waits until the socket can be read or written, or has failed; false on timeout. The wait goes
+// in slices so that the abort probe is asked often enough for a stop to end it within a second.
+bool Wait(SOCKET socket, WaitFor what, const Deadline& deadline, const AbortProbe& abort) {
+    for (;;) {
+        // fd_set is filled by hand: the FD_SET macro does not pass our warning flags.
+        fd_set ready{};
+        ready.fd_count = 1;
+        ready.fd_array[0] = socket;
+        fd_set failed = ready;
+        const int remaining = deadline.Remaining();
+        const int slice = abort ? std::min(remaining, kAbortProbeMilliseconds) : remaining;
+        timeval timeout{slice / 1000, (slice % 1000) * 1000};
+        const int result = select(0, what == WaitFor::Read ? &ready : nullptr,
+                                  what == WaitFor::Write ? &ready : nullptr, &failed, &timeout);
+        if (result == SOCKET_ERROR) {
+            throw NetworkError("Fehler beim Warten auf die Verbindung: " +
+                               SystemErrorText(WSAGetLastError()));
+        }
+        if (result > 0) {
+            return true;
+        }
+        if (abort && abort()) {
+            throw NetworkAborted("Warten auf die Verbindung abgebrochen: der Dienst wird beendet.");
+        }
+        if (slice == remaining) {
+            return false;
+        }
     }
-    return result > 0;
 }
 
 // Credentials and contexts are both SecHandles, each with its own release function.
@@ -265,10 +277,12 @@ bool CertificateNamesAddress(PCCERT_CONTEXT certificate, const std::vector<BYTE>
 
 class Win32Connection final : public Connection {
   public:
-    Win32Connection(Socket socket, std::string endpoint, int handshakeTimeoutMilliseconds)
+    Win32Connection(Socket socket, std::string endpoint, int handshakeTimeoutMilliseconds,
+                    AbortProbe abortRequested)
         : socket_(std::move(socket)),
           endpoint_(std::move(endpoint)),
-          handshakeTimeoutMilliseconds_(handshakeTimeoutMilliseconds) {}
+          handshakeTimeoutMilliseconds_(handshakeTimeoutMilliseconds),
+          abortRequested_(std::move(abortRequested)) {}
     ~Win32Connection() override { CloseQuietly(); }
 
     void StartTls(const std::string& serverName) override;
@@ -295,6 +309,7 @@ class Win32Connection final : public Connection {
     Socket socket_;
     std::string endpoint_;
     int handshakeTimeoutMilliseconds_;
+    AbortProbe abortRequested_;
     std::unique_ptr<CredentialsHandle> credentials_;
     std::unique_ptr<SecurityContext> context_;
     SecPkgContext_StreamSizes sizes_{};
@@ -317,7 +332,8 @@ void Win32Connection::SendRaw(std::string_view bytes) {
             throw NetworkError("Senden an " + endpoint_ +
                                " fehlgeschlagen: " + SystemErrorText(error));
         }
-        if (!Wait(socket_.Get(), WaitFor::Write, Deadline(kWriteStallMilliseconds))) {
+        if (!Wait(socket_.Get(), WaitFor::Write, Deadline(kWriteStallMilliseconds),
+                  abortRequested_)) {
             throw NetworkTimeout("Zeitüberschreitung beim Senden an " + endpoint_);
         }
     }
@@ -340,7 +356,7 @@ void Win32Connection::ReceiveRaw(std::string& into, const Deadline& deadline) {
             throw NetworkError("Empfangen von " + endpoint_ +
                                " fehlgeschlagen: " + SystemErrorText(error));
         }
-        if (!Wait(socket_.Get(), WaitFor::Read, deadline)) {
+        if (!Wait(socket_.Get(), WaitFor::Read, deadline, abortRequested_)) {
             throw NetworkTimeout("Zeitüberschreitung beim Warten auf Daten von " + endpoint_);
         }
     }
@@ -392,6 +408,9 @@ void Win32Connection::StartTls(const std::string& serverName) {
             throw TlsError("TLS konnte nicht eingerichtet werden: " + SecurityErrorText(queried));
         }
     } catch (const TlsError&) {
+        ResetTls();
+        throw;
+    } catch (const NetworkAborted&) {
         ResetTls();
         throw;
     } catch (const NetworkTimeout&) {
@@ -636,8 +655,8 @@ void Win32Connection::CloseQuietly() noexcept {
 }
 
 // Tries one resolved address; returns an open socket, or an invalid one with lastError set.
-Socket TryConnect(const ADDRINFOW& address, const Deadline& deadline, int& lastError,
-                  bool& timedOut) {
+Socket TryConnect(const ADDRINFOW& address, const Deadline& deadline, const AbortProbe& abort,
+                  int& lastError, bool& timedOut) {
     Socket socket(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
     if (!socket.Valid()) {
         lastError = WSAGetLastError();
@@ -656,7 +675,7 @@ Socket TryConnect(const ADDRINFOW& address, const Deadline& deadline, int& lastE
         lastError = error;
         return Socket();
     }
-    if (!Wait(socket.Get(), WaitFor::Write, deadline)) {
+    if (!Wait(socket.Get(), WaitFor::Write, deadline, abort)) {
         timedOut = true;
         return Socket();
     }
@@ -676,7 +695,7 @@ Socket TryConnect(const ADDRINFOW& address, const Deadline& deadline, int& lastE
 }  // namespace
 
 std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t port,
-                                       int timeoutMilliseconds) {
+                                       int timeoutMilliseconds, AbortProbe abortRequested) {
     EnsureWinsock();
     const std::string endpoint = Endpoint(host, port);
     const Deadline deadline(timeoutMilliseconds);
@@ -698,10 +717,10 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t po
     bool timedOut = false;
     for (const ADDRINFOW* address = addresses.get(); address != nullptr;
          address = address->ai_next) {
-        Socket socket = TryConnect(*address, deadline, lastError, timedOut);
+        Socket socket = TryConnect(*address, deadline, abortRequested, lastError, timedOut);
         if (socket.Valid()) {
-            return std::make_unique<Win32Connection>(std::move(socket), endpoint,
-                                                     timeoutMilliseconds);
+            return std::make_unique<Win32Connection>(
+                std::move(socket), endpoint, timeoutMilliseconds, std::move(abortRequested));
         }
         if (timedOut)
             break;

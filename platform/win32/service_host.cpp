@@ -164,6 +164,9 @@ class RunningService final : public ServiceContext {
     }
 
     bool Terminated() const override { return terminated_; }
+    // Set by the control handler on the dispatcher's thread, read by the service thread while a
+    // check waits on the mail server.
+    bool StopRequested() const override { return terminated_ || stopArrived_.load(); }
 
     // While paused the service thread stays in here. It waits on an event rather than suspending
     // itself: a SuspendThread of its own that comes after the handler's ResumeThread (the
@@ -226,6 +229,7 @@ class RunningService final : public ServiceContext {
         // running. So stop-pending is reported here already; the loop ends as before.
         if (control == SERVICE_CONTROL_STOP || control == SERVICE_CONTROL_SHUTDOWN) {
             service->Report(SERVICE_STOP_PENDING);
+            service->stopArrived_.store(true);
         }
         if (PostThreadMessageW(threadId, ControlMessage, control, 0)) {
             SetEvent(service->wake_.get());
@@ -325,6 +329,7 @@ class RunningService final : public ServiceContext {
     SERVICE_STATUS_HANDLE statusHandle_ = nullptr;
     SRWLOCK reportLock_ = SRWLOCK_INIT;
     std::atomic<DWORD> serviceThreadId_{0};
+    std::atomic<bool> stopArrived_{false};
     DWORD state_ = SERVICE_STOPPED;
     DWORD checkPoint_ = 0;
     bool terminated_ = false;

@@ -8,5 +8,7 @@
 namespace platform {
 
 void ReportErrorEvent(const std::string& source, const std::string& message);
+// The same for a notice that is no error (information event; syslog LOG_INFO).
+void ReportInformationEvent(const std::string& source, const std::string& message);
 
 }  // namespace platform

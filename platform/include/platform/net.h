@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,20 +14,31 @@
 namespace platform {
 
 class NetworkError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 class NetworkTimeout : public NetworkError {
-public:
+  public:
     using NetworkError::NetworkError;
 };
 class TlsError : public NetworkError {
-public:
+  public:
+    using NetworkError::NetworkError;
+};
+// A wait ended because the abort probe asked for it (the service is being stopped).
+class NetworkAborted : public NetworkError {
+  public:
     using NetworkError::NetworkError;
 };
 
+// Asked at least every kAbortProbeMilliseconds while a connection waits for the peer (connect,
+// TLS handshake, read, write); true ends the wait with NetworkAborted. It runs on the waiting
+// thread and must be cheap.
+using AbortProbe = std::function<bool()>;
+constexpr int kAbortProbeMilliseconds = 250;
+
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
     // Handshake as client; throws TlsError on failure (message says why: chain, name, protocol).
     virtual void StartTls(const std::string& serverName) = 0;
@@ -39,8 +51,9 @@ public:
 };
 
 // Resolves host and connects within timeoutMilliseconds; throws NetworkError / NetworkTimeout.
+// The probe (may be empty) stays with the connection for all its waits.
 std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t port,
-                                       int timeoutMilliseconds);
+                                       int timeoutMilliseconds, AbortProbe abortRequested = {});
 
 // The local host name for EHLO; "localhost" when the system reports none.
 std::string LocalHostName();

@@ -17,13 +17,20 @@ struct ServiceIdentity {
 
 // What the monitoring loop sees of its host.
 class ServiceContext {
-public:
+  public:
     virtual ~ServiceContext() = default;
     // True once a stop or shutdown has been asked for.
     virtual bool Terminated() const = 0;
     // Carries out the control requests waiting for the service thread, without waiting for new
-    // ones. A pause request blocks inside this call until continue (or stop) arrives.
+    // ones, in the order in which they arrived. A pause request blocks inside this call until
+    // continue (or stop) arrives.
     virtual void ProcessRequests() = 0;
+    // True as soon as a stop or shutdown has arrived, before ProcessRequests has carried it out.
+    // Consumes nothing; safe to ask from inside a check (the mail dialogue asks while it waits).
+    virtual bool StopRequested() const { return Terminated(); }
+    // True once for every request, carried out by ProcessRequests, to read again the settings
+    // that are read at start (SIGHUP on POSIX; the Windows service has no such control).
+    virtual bool TakeReloadRequest() { return false; }
 };
 
 struct ServiceCallbacks {

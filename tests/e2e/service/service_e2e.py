@@ -409,6 +409,27 @@ class SignalTest(ServiceTestCase):
         self.assertEqual(self.service.wait(10), 0)
 
 
+class UnitFileTest(ServiceTestCase):
+    def test_installed_unit_restarts_and_reloads_like_the_packaged_one(self):
+        units = os.path.join(self.root, "systemd")
+        os.makedirs(units)
+        environment = dict(os.environ, QUARVIS_HKLM=self.install.registry,
+                           QUARVIS_SYSTEMD_DIR=units)
+        subprocess.run([SERVICE, "/install", "/silent"], env=environment, check=True, timeout=30)
+
+        def service_lines(path):
+            with open(path, encoding="utf-8") as f:
+                lines = [line.strip() for line in f if "=" in line and not line.startswith("#")]
+            return {line for line in lines
+                    if line.split("=", 1)[0] in ("Restart", "RestartSec", "ExecReload",
+                                                 "KillSignal", "Type")}
+
+        installed = service_lines(os.path.join(units, "ServiceQuarvis.service"))
+        self.assertIn("Restart=on-failure", installed)
+        self.assertEqual(installed, service_lines(os.path.join(HERE, "..", "..", "..",
+                                                               "packaging", "quarvis.service")))
+
+
 def main():
     global SERVICE, CERTS
     if len(sys.argv) < 2:

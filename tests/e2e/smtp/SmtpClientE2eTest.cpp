@@ -303,7 +303,7 @@ TEST(SmtpClientE2e, RefusedRecipientRaisesEventResetsAndFailsWithServerText) {
     } catch (const SmtpReplyError& error) {
         EXPECT_EQ(error.Reply().code, 550);
         EXPECT_EQ(std::string(error.what()),
-                  "5.1.1 <nobody@example.org>: Recipient address rejected");
+                  "550 5.1.1 <nobody@example.org>: Recipient address rejected");
     }
     ASSERT_EQ(log.failedRecipients.size(), 1u);
     EXPECT_EQ(log.failedRecipients[0].first, "nobody@example.org");
@@ -341,7 +341,7 @@ TEST_P(SmtpClientRefusals, RefusedStepFailsWithTheServerReply) {
         FAIL() << "the refusal must fail the send";
     } catch (const SmtpReplyError& error) {
         EXPECT_EQ(error.Reply().code, 554);
-        EXPECT_EQ(std::string(error.what()), "5.7.1 abgelehnt");
+        EXPECT_EQ(std::string(error.what()), "554 5.7.1 abgelehnt");
     }
     const auto commands = server.Commands();
     const std::size_t refused = IndexOf(commands, c.refused);

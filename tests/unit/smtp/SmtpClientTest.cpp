@@ -104,23 +104,155 @@ TEST(TakeReplyTest, LineThatIsNoReplyIsAnError) {
     }
 }
 
-TEST(SmtpReplyErrorTest, MessageIsTheReplyTextOrTheCodeWhenThereIsNone) {
+TEST(SmtpReplyErrorTest, MessageNamesTheCodeBeforeTheReplyText) {
     EXPECT_STREQ(SmtpReplyError(SmtpReply{550, {"5.1.1 Nein", "wirklich nicht"}}).what(),
-                 "5.1.1 Nein\r\nwirklich nicht");
+                 "550 5.1.1 Nein\r\nwirklich nicht");
     EXPECT_STREQ(SmtpReplyError(SmtpReply{554, {""}}).what(), "554");
 }
 
-TEST(ExtractAddressTest, TakesTheAddressOutOfTheAddressText) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"admin@example.org", "admin@example.org"},
-        {"  admin@example.org ", "admin@example.org"},
-        {"Quarvis Dienst <dienst@example.org>", "dienst@example.org"},
-        {"\"Müller, Hans\" <hans@example.org>", "hans@example.org"},
-        {"<nur@example.org>", "nur@example.org"},
-    };
-    for (const auto& [text, address] : cases) {
-        EXPECT_EQ(ExtractAddress(text), address) << text;
+TEST(TakeReplyTest, LineThatIsNoReplyIsShownThroughTheFilter) {
+    std::string received = "\x1B]0;pwned\x07 c2VjcmV0\r\n";
+    try {
+        TakeReply(received, ServerTextFilter("user", "secret"));
+        FAIL() << "no error";
+    } catch (const SmtpError& error) {
+        EXPECT_STREQ(error.what(), "Ungültige Antwort des SMTP-Servers: \\x1B]0;pwned\\x07 ***");
     }
+}
+
+struct MailboxCase {
+    const char* name;
+    std::string text;
+    std::string address;  // empty: refused
+    std::string displayName;
+    bool needsSmtpUtf8;
+};
+
+class ParseMailboxTest : public testing::TestWithParam<MailboxCase> {};
+
+TEST_P(ParseMailboxTest, AcceptsOneMailboxAndRefusesAnythingElse) {
+    const MailboxCase& c = GetParam();
+    if (c.address.empty()) {
+        try {
+            ParseMailbox(c.text, "Empfänger");
+            FAIL() << "accepted: " << c.text;
+        } catch (const SmtpError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Das Feld \"Empfänger\" enthält ", 0), 0u) << message;
+            // What the message shows of the setting cannot break a line or hide text.
+            EXPECT_EQ(message.find_first_of(std::string("\r\n\0\x1B", 4)), std::string::npos);
+        }
+        return;
+    }
+    const Mailbox mailbox = ParseMailbox(c.text, "Empfänger");
+    EXPECT_EQ(mailbox.address, c.address);
+    EXPECT_EQ(mailbox.displayName, c.displayName);
+    EXPECT_EQ(mailbox.needsSmtpUtf8, c.needsSmtpUtf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ParseMailboxTest,
+    testing::Values(
+        MailboxCase{"Plain", "admin@example.org", "admin@example.org", "", false},
+        MailboxCase{"BlanksAround", "  admin@example.org\t", "admin@example.org", "", false},
+        MailboxCase{"DisplayName", "Quarvis Dienst <dienst@example.org>", "dienst@example.org",
+                    "Quarvis Dienst", false},
+        MailboxCase{"QuotedDisplayName", "\"Müller, Hans\" <hans@example.org>", "hans@example.org",
+                    "Müller, Hans", false},
+        MailboxCase{"BracketsOnly", "<nur@example.org>", "nur@example.org", "", false},
+        MailboxCase{"SingleLabelDomain", "admin@localhost", "admin@localhost", "", false},
+        MailboxCase{"AtomCharacters", "a.b+c_d-e'f@mail-1.example.org",
+                    "a.b+c_d-e'f@mail-1.example.org", "", false},
+        MailboxCase{"QuotedLocalPart", "\"a@b\"@example.org", "\"a@b\"@example.org", "", false},
+        MailboxCase{"AddressLiteral", "root@[192.0.2.1]", "root@[192.0.2.1]", "", false},
+        MailboxCase{"Ipv6Literal", "root@[IPv6:2001:db8::1]", "root@[IPv6:2001:db8::1]", "", false},
+        MailboxCase{"NonAsciiLocalPart", "jörg@example.org", "jörg@example.org", "", true},
+        MailboxCase{"NonAsciiDomain", "admin@bücher.example", "admin@bücher.example", "", true},
+        MailboxCase{"Empty", "", "", "", false}, MailboxCase{"OnlyBlanks", "   ", "", "", false},
+        MailboxCase{"EmptyBrackets", "Admin <>", "", "", false},
+        MailboxCase{"InjectedParameters", "admin@localhost> NOTIFY=NEVER ORCPT=rfc822;x@y <z", "",
+                    "", false},
+        MailboxCase{"ParameterAfterAddress", "admin@localhost NOTIFY=NEVER", "", "", false},
+        MailboxCase{"ClosingBracketInside", "<admin@localhost> SIZE=1>", "", "", false},
+        MailboxCase{"Nul", std::string("admin@local\0host", 16), "", "", false},
+        MailboxCase{"LineBreak", "admin@localhost\r\nRCPT TO:<x@y>", "", "", false},
+        MailboxCase{"ControlInDisplayName", "Ad\x1Bmin <admin@localhost>", "", "", false},
+        MailboxCase{"BracketInDisplayName", "a<b <admin@localhost>", "", "", false},
+        MailboxCase{"NoAt", "admin", "", "", false},
+        MailboxCase{"NoLocalPart", "@example.org", "", "", false},
+        MailboxCase{"NoDomain", "admin@", "", "", false},
+        MailboxCase{"DoubleDot", "a..b@example.org", "", "", false},
+        MailboxCase{"TrailingDot", "a.@example.org", "", "", false},
+        MailboxCase{"BlankInQuotedLocalPart", "\"a b\"@example.org", "", "", false},
+        MailboxCase{"HyphenAtLabelEdge", "a@-example.org", "", "", false},
+        MailboxCase{"BadIpv4Literal", "a@[300.1.1.1]", "", "", false},
+        MailboxCase{"NotUtf8", "j\xF6rg@example.org", "", "", false},
+        MailboxCase{"LocalPartOver64", std::string(65, 'a') + "@example.org", "", "", false}),
+    CaseName());
+
+TEST(CheckMailAddressesTest, NamesTheFieldThatIsWrong) {
+    try {
+        CheckMailAddresses({"quarvis@example.org", "", "Betreff", ""});
+        FAIL() << "empty recipient accepted";
+    } catch (const SmtpError& error) {
+        EXPECT_STREQ(error.what(), "Das Feld \"Empfänger\" enthält keine Mailadresse.");
+    }
+    try {
+        CheckMailAddresses({"x y@example.org", "admin@example.org", "Betreff", ""});
+        FAIL() << "sender with a blank accepted";
+    } catch (const SmtpError& error) {
+        EXPECT_STREQ(
+            error.what(),
+            "Das Feld \"Absender\" enthält keine gültige Mailadresse: \"x y@example.org\"");
+    }
+}
+
+// Server text as every message shows it.
+TEST(ServerTextFilterTest, MasksTheLoginEscapesControlsAndBoundsTheText) {
+    const ServerTextFilter filter("quarvis", "Gehe1m!");
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"5.7.8 Authentication failed", "5.7.8 Authentication failed"},
+        // The forms AUTH LOGIN sends, echoed back, and the clear ones.
+        {"unknown command R2VoZTFtIQ== and cXVhcnZpcw==", "unknown command *** and ***"},
+        {"user quarvis password Gehe1m!", "user *** password ***"},
+        {"\x1B[2J\x1B[1;1Hbell\x07 bare\rcr del\x7F",
+         "\\x1B[2J\\x1B[1;1Hbell\\x07 bare\\rcr del\\x7F"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"bidi \xE2\x80\xAEtxt.exe", "bidi \\u{202E}txt.exe"},
+        {"not utf-8 \xFF", "not utf-8 \\xFF"},
+        {"Grüße", "Grüße"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(filter.Printable(c.text), c.shown) << c.text;
+    }
+    const std::string shown = filter.Printable(std::string(10000, 'A'));
+    EXPECT_LE(shown.size(), 500u);
+    EXPECT_EQ(shown.substr(shown.size() - 12), "...gekürzt]") << shown;
+    // A cut never splits an escape or a character.
+    const std::string escapes = filter.Printable(std::string(1000, '\x1B'));
+    EXPECT_EQ(escapes.substr(escapes.find(" [...") - 4, 4), "\\x1B");
+    std::string manyUmlauts;
+    for (int i = 0; i < 1000; ++i) {
+        manyUmlauts += "ü";
+    }
+    const std::string umlauts = filter.Printable(manyUmlauts);
+    EXPECT_EQ(umlauts.find(" [...") % 2, 0u) << umlauts;
+}
+
+TEST(ServerTextFilterTest, ReplyKeepsItsCodeAndABoundedNumberOfLines) {
+    const ServerTextFilter filter("quarvis", "Gehe1m!");
+    SmtpReply reply{554, std::vector<std::string>(10000, "Zeile")};
+    reply.lines[0] = "R2VoZTFtIQ==";
+    const SmtpReply shown = filter.Printable(reply);
+    EXPECT_EQ(shown.code, 554);
+    EXPECT_EQ(shown.lines.front(), "***");
+    EXPECT_LE(shown.lines.size(), 10u);
+    EXPECT_NE(shown.lines.back().find("gekürzt"), std::string::npos);
+    EXPECT_LE(std::string(SmtpReplyError(shown).what()).size(), 600u);
 }
 
 TEST(TlsModeFromIndexTest, MapsTheFourListPositionsAndRefusesOthers) {
