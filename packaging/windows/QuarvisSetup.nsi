@@ -172,6 +172,11 @@ Function .onInit
   ReadRegStr $OldInstallDir HKLM "${INSTALL_KEY}" "InstallDir"
   ReadRegStr $LogDir HKLM "${INSTALL_KEY}" "LogDir"
   ReadRegStr $Database HKLM "${INSTALL_KEY}" "Database"
+  ; A key written by hand may end its folder with a backslash; $INSTDIR never does.
+  StrCpy $0 $OldInstallDir 1 -1
+  ${If} $0 == "\"
+    StrCpy $OldInstallDir $OldInstallDir -1
+  ${EndIf}
   ; An upgrade goes where the installation is, unless /D= named a folder of its own.
   ${If} $OldInstallDir != ""
   ${AndIf} $INSTDIR == "${DEFAULT_DIR}"
@@ -320,6 +325,8 @@ Section "Quarvis" SectionMain
   WriteRegStr HKLM "${INSTALL_KEY}" "InstallDir" "$INSTDIR"
   WriteRegStr HKLM "${INSTALL_KEY}" "LogDir" "$LogDir"
   WriteRegStr HKLM "${INSTALL_KEY}" "Database" "$Database"
+  ; The maker's products list themselves here for the splash screen's product list.
+  WriteRegStr HKLM "${INSTALL_KEY}" "SplashDesc" "${PRODUCT} ${VERSION}"
   CreateDirectory "$LogDir"
   ${GetParent} "$Database" $1
   CreateDirectory "$1"
@@ -464,7 +471,13 @@ Section "Uninstall"
   Delete "${SHORTCUT}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   DeleteRegKey HKLM "${INSTALL_KEY}"
-  DeleteRegKey /ifempty HKLM "SOFTWARE\brevon"
+  ; The maker's key goes only when no other product of the maker has anything in it.
+  EnumRegKey $1 HKLM "SOFTWARE\brevon" 0
+  EnumRegValue $2 HKLM "SOFTWARE\brevon" 0
+  ${If} $1 == ""
+  ${AndIf} $2 == ""
+    DeleteRegKey /ifempty HKLM "SOFTWARE\brevon"
+  ${EndIf}
 
   ${If} $RemoveData == 1
     Delete "$INSTDIR\${SETTINGS_FILE}"

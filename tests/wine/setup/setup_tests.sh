@@ -107,6 +107,7 @@ expect_true "no staged or replaced programs left" no_leftovers
 expect_eq "InstallDir" "$install_dir_windows" "$(reg_value "$install_key" InstallDir)"
 expect_eq "LogDir" "$install_dir_windows\\Log" "$(reg_value "$install_key" LogDir)"
 expect_eq "Database" "$install_dir_windows\\Daten\\snapshot.txt" "$(reg_value "$install_key" Database)"
+expect_eq "SplashDesc" "Quarvis Service for Antivirus $version" "$(reg_value "$install_key" SplashDesc)"
 expect_true "log folder created" test -d "$install_dir/Log"
 expect_true "snapshot folder created" test -d "$install_dir/Daten"
 
@@ -166,8 +167,11 @@ expect_true "snapshot names the file" wait_for_line "$snapshot" 'eicar\.com' 10
 cp "$settings" "$work/settings.before"
 cp "$snapshot" "$work/snapshot.before"
 log_lines=$(wc -l <"$log")
-# What an older version left: another program file and version.
+# What an older version left: another program file and version, and a settings file that
+# everyone may read (Wine shows the world bits as an entry for Everyone).
 printf 'older program' >"$install_dir/QuarvisServiceGUI.exe"
+chmod 0644 "$settings"
+expect_false "settings file open to Users before the upgrade" settings_shut_to_users
 wine_run reg add "${uninstall_key}" /v DisplayVersion /d 0.9.0 /reg:32 /f >/dev/null 2>&1
 
 expect_eq "upgrade exit code" 0 "$(run_setup /S)"
