@@ -5,6 +5,7 @@
 // windows.h first: aclapi.h needs its types.
 #include <aclapi.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -106,10 +107,61 @@ std::wstring FullPathName(const std::wstring& path) {
     return full;
 }
 
+// "<name>.~<pid>-<n>.tmp": named after the target and the writing process, so that a file left
+// by a killed run can be told from one that another process is writing right now.
+constexpr const char* TemporaryMark = ".~";
+constexpr const char* TemporarySuffix = ".tmp";
+
 std::string TemporaryNameFor(const std::string& path) {
     static LONG counter = 0;
-    return path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(InterlockedIncrement(&counter)) + ".tmp";
+    return path + TemporaryMark + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(InterlockedIncrement(&counter)) + TemporarySuffix;
+}
+
+// The writing process of a temporary file of target, or 0 when name is none.
+DWORD WriterOfTemporary(const std::string& name, const std::string& target) {
+    const std::string prefix = target + TemporaryMark;
+    const std::size_t suffixLength = std::strlen(TemporarySuffix);
+    if (name.size() <= prefix.size() + suffixLength ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffixLength, suffixLength, TemporarySuffix) != 0) {
+        return 0;
+    }
+    const std::string middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffixLength);
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 9 ||
+        middle.find_first_not_of("0123456789-") != std::string::npos) {
+        return 0;
+    }
+    return static_cast<DWORD>(std::stoul(middle.substr(0, dash)));
+}
+
+bool ProcessIsGone(DWORD processId) {
+    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos || separator == 0)
+        return;
+    const std::string folder = path.substr(0, separator);
+    const std::string target = path.substr(separator + 1);
+    std::vector<std::string> stale;
+    try {
+        ForEachDirectoryEntry(folder, [&](const DirectoryEntry& entry) {
+            const DWORD writer = WriterOfTemporary(entry.name, target);
+            if (writer != 0 && ProcessIsGone(writer))
+                stale.push_back(entry.name);
+        });
+    } catch (const SystemError&) {
+        return;  // a folder we may not list: the write itself tells what is wrong
+    }
+    for (const std::string& name : stale)
+        DeleteFileW(win32::ExtendedPath(path.substr(0, separator + 1) + name).c_str());
 }
 
 }  // namespace
@@ -249,6 +301,7 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, const std::string& bytes) {
+    RemoveStaleTemporaries(path);
     const std::string temporary = TemporaryNameFor(path);
     const std::wstring temporaryWide = win32::ExtendedPath(temporary);
     const std::wstring targetWide = win32::ExtendedPath(path);

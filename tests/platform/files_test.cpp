@@ -87,6 +87,30 @@ TEST(FilesTest, WriteFileAtomicReplacesContentAndLeavesNoTemporaryFile) {
                  platform::SystemError);
 }
 
+// A killed writer leaves its temporary file behind; the next write of the same target removes
+// it. Those of other targets and other names stay.
+TEST(FilesTest, TemporaryFilesOfGoneWritersAreRemovedAtTheNextWrite) {
+    TempFolder folder;
+    const std::string gone = "4194999";  // no process has this id
+    const struct {
+        std::string name;
+        bool remains;
+    } cases[] = {
+        {"snapshot.txt.~" + gone + "-1.tmp", false},
+        {"snapshot.txt.~" + gone + "-17.tmp", false},
+        {"other.txt.~" + gone + "-1.tmp", true},
+        {"snapshot.txt.~x-1.tmp", true},
+        {"snapshot.txt.~" + gone + "-1.tmp.bak", true},
+        {"snapshot.txt.bak", true},
+    };
+    for (const auto& c : cases)
+        folder.Write(c.name, "alt");
+    platform::WriteFileAtomic(folder.File("snapshot.txt"), "neu");
+    for (const auto& c : cases)
+        EXPECT_EQ(std::filesystem::exists(folder.Path() / c.name), c.remains) << c.name;
+    EXPECT_EQ(folder.Read("snapshot.txt"), "neu");
+}
+
 TEST(FilesTest, AppendToFileCreatesThenAppends) {
     TempFolder folder;
     const std::string file = folder.File("log.txt");

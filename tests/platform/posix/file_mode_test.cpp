@@ -124,29 +124,13 @@ TEST(FileModeTest, ReplacementNeverWritesThroughALinkAtTheName) {
     }
 }
 
-// A killed writer leaves its temporary file behind; the next write of the same target removes
-// it. A temporary file of a writer that still runs, and those of other targets, stay.
-TEST(FileModeTest, TemporaryFilesOfGoneWritersAreRemovedAtTheNextWrite) {
+// Another process may be writing its own temporary file for the same target right now.
+TEST(FileModeTest, TemporaryFileOfARunningWriterStays) {
     TempFolder folder;
-    const std::string gone = "4194999";  // above every pid_max: no such process
-    const std::string alive = std::to_string(getpid());
-    const struct {
-        std::string name;
-        bool remains;
-    } cases[] = {
-        {"snapshot.txt.~" + gone + "-1.tmp", false},
-        {"snapshot.txt.~" + gone + "-17.tmp", false},
-        {"snapshot.txt.~" + alive + "-999999.tmp", true},
-        {"other.txt.~" + gone + "-1.tmp", true},
-        {"snapshot.txt.~x-1.tmp", true},
-        {"snapshot.txt.bak", true},
-    };
-    for (const auto& c : cases)
-        folder.Write(c.name, "alt");
+    const std::string running = "snapshot.txt.~" + std::to_string(getpid()) + "-999999.tmp";
+    folder.Write(running, "halb");
     platform::WriteFileAtomic(folder.File("snapshot.txt"), "neu");
-    for (const auto& c : cases)
-        EXPECT_EQ(std::filesystem::exists(folder.Path() / c.name), c.remains) << c.name;
-    EXPECT_EQ(folder.Read("snapshot.txt"), "neu");
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / running));
 }
 
 // A reader that polls the folder while the password is saved again and again never finds the
