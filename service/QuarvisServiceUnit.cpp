@@ -160,7 +160,8 @@ void TServiceQuarvis::MailChange() {
     const std::string subject = GetIni(IniFileName, "SMTP", "Subject", "");
     const std::string folder = GetIni(IniFileName, "General", "QPath", "");
     const std::string body =
-        FormatMailBody(DecodeMultiLineValue(GetIni(IniFileName, "SMTP", "Message", "")), folder);
+        FormatMailBody(DecodeMultiLineValue(GetIni(IniFileName, "SMTP", "Message", "")), folder,
+                       RenderChangeList(LastChanges.added, LastChanges.removed, folder));
     const std::string server = GetIni(IniFileName, "SMTP", "SMTPServer", "");
     const std::string tlsIndex = GetIni(IniFileName, "SMTP", "TLSIndex", "");
     const std::string port = GetIni(IniFileName, "SMTP", "SMTPPort", "25");
