@@ -20,11 +20,15 @@ std::string Setting(const char* section, const char* key, const char* defaultVal
     return GetIni(IniFileName, section, key, defaultValue);
 }
 
-// Settings that this user may not read would read as empty and make the command report
-// something beside the point (a mail server "" that cannot be reached); say what is wrong.
+// A missing installation or settings that this user may not read would read as empty and make
+// the command report something beside the point (a mail server "" that cannot be reached); say
+// what is wrong instead.
 void RequireReadableSettings() {
     ReadInstallPaths();
-    if (!IniFileName.empty() && platform::FileExists(IniFileName)) {
+    if (IniFileName.empty()) {
+        CheckInstallation();  // names the installation key and the file that stands for it
+    }
+    if (platform::FileExists(IniFileName)) {
         platform::ReadFileBytes(IniFileName);
     }
 }
@@ -61,7 +65,8 @@ std::string AdministratorHelpText() {
            "\n"
            "Ohne Schalter \xC3\xBC"
            "berwacht QuarvisService den Quarant\xC3\xA4ne-Ordner im Vordergrund, bis SIGTERM\n"
-           "oder SIGINT ihn beendet (SIGUSR1 h\xC3\xA4lt an, SIGUSR2 setzt fort).\n"
+           "oder SIGINT ihn beendet (SIGUSR1 h\xC3\xA4lt an, SIGUSR2 setzt fort, SIGHUP liest\n"
+           "QCheck und Debug neu).\n"
            "\n"
            "  --test-mail  sendet die Testmail mit den gespeicherten Einstellungen und zeigt\n"
            "               die Antwort des Mailservers\n"

@@ -124,10 +124,10 @@ class TestMailCommandTest(CommandTestCase):
         self.assertEqual((code, out), (1, ""))
         self.assertNotEqual(err.strip(), "")
 
-        code, out, err = self.run_command(
-            "--test-mail", registry=os.path.join(self.root, "missing.reg"))
+        missing = os.path.join(self.root, "missing.reg")
+        code, out, err = self.run_command("--test-mail", registry=missing)
         self.assertEqual((code, out), (1, ""))
-        self.assertNotEqual(err.strip(), "")
+        self.assertIn("nicht gefunden in " + missing, err)
 
 
 class CheckOnceTest(CommandTestCase):
