@@ -358,6 +358,22 @@ scenario_quarvis() {
     last_line=$(tr -d '\r' <"$log" | grep -E 'Service \| (Start )?Execute' | tail -n 1)
     expect_match "the failing check did not finish" 'Service \| Start Execute' "$last_line"
 
+    # A stop while the mail server keeps the check waiting (here for the answer to the final
+    # ".", which may take minutes) ends the check within a few seconds; the change stays out of
+    # the snapshot, so the next start mails it.
+    /usr/bin/python3 "$(dirname "$smtp_server")/../hostile/hostile_smtp.py" --hang dot \
+        --port-file "$work/hostile.port" --maildir "$work/hostile-mail" \
+        --commands "$work/hostile.log" >"$work/hostile.out" 2>&1 &
+    background_pids+=("$!")
+    wait_for_line "$work/hostile.port" '^[0-9]+$' 20 || fail "hostile SMTP server did not start"
+    sed -i "s/^SMTPPort=[0-9]*/SMTPPort=$(cat "$work/hostile.port")/" "$base/ServiceQuarvis.ini"
+    svcctl action $quarvis START >/dev/null
+    expect_true "check waits for the final reply" wait_for_line "$work/hostile.log" '^\.$' 30
+    svcctl action $quarvis STOP >/dev/null
+    expect_true "stopped while the server hangs" svcctl wait $quarvis 1 8
+    expect_true "mail abandoned for the stop" wait_for_line "$log" 'Mail abgebrochen' 5
+    expect_false "change not stored" grep -q second.com "$base/db/snapshot.txt"
+
     # Uninstall removes the service and its event-log source.
     wine_run "$program_windows" /uninstall /silent >"$work/uninstall.out" 2>&1
     expect_eq "silent uninstall exit code" 0 "$?"
