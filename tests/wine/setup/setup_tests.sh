@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The setup program end to end in a fresh Wine prefix, as an administrator would use it for
 # software distribution: silent install, a mail from the installed service, an upgrade, an
-# upgrade refused while a program is in use, silent uninstall. Run by ctest inside
-# scripts/wine/session.sh:
-#   setup_tests.sh SETUP_EXE VERSION GUI_EXE SVCCTL_EXE DACL_EXE SMTP_SERVER
+# upgrade refused while a program is in use, silent uninstall, and the upgrade of an installation
+# made by hand as before the setup existed. Run by ctest inside scripts/wine/session.sh:
+#   setup_tests.sh SETUP_EXE VERSION SERVICE_EXE GUI_EXE SVCCTL_EXE DACL_EXE SMTP_SERVER
 set -uo pipefail
 
 setup=$1
 version=$2
-gui_exe=$3
-svcctl=$4
-dacl=$5
-smtp_server=$6
+service_exe=$3
+gui_exe=$4
+svcctl=$5
+dacl=$6
+smtp_server=$7
 : "${WINEPREFIX:?run inside scripts/wine/session.sh}"
 # The start-menu entry must stay inside the prefix, not reach the desktop menus of this machine.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
@@ -21,6 +22,7 @@ passed=0
 failed=0
 background_pids=()
 cleanup() {
+    leave_no_service
     for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null; done
     rm -rf "$work"
 }
@@ -86,14 +88,29 @@ snapshot="$install_dir/Daten/snapshot.txt"
 log="$install_dir/Log/ServiceQuarvis.log"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quarvis Einstellungen.lnk"
 quarantine="$drive_c/Quarantaene"
+hand_dir="$drive_c/Quarvis"
+hand_windows='C:\Quarvis'
 
+# After a failed check the service may still be registered; later suites of the session use the
+# same service name and folders.
+leave_no_service() {
+    local image
+    image=$(reg_value "$service_key" ImagePath | tr -d '"')
+    if [ -n "$image" ]; then
+        svcctl action $quarvis STOP >/dev/null
+        wine_run "$image" /uninstall /silent >/dev/null 2>&1
+    fi
+    wine_run reg delete "$install_key" /reg:32 /f >/dev/null 2>&1
+    wine_run reg delete "$uninstall_key" /reg:32 /f >/dev/null 2>&1
+    rm -rf "$drive_c/Program Files/brevon" "$hand_dir" "$quarantine"
+}
 no_leftovers() { ! ls "$install_dir" | grep -Eq '\.(neu|alt)$'; }
 # The settings file's DACL lets none of the groups every user is in read it: Users,
 # Authenticated Users, Interactive, Everyone. (Windows shows "D:P(A;;FA;;;SY)(A;;FA;;;BA)"; Wine
 # builds the DACL from the Unix mode bits, where Everyone stands for the world bits.)
-settings_shut_to_users() {
+settings_shut_to_users() {  # [installation folder]
     local text
-    text=$(wine_run "$dacl" "$install_dir_windows\\ServiceQuarvis.ini" | tr -d '\r')
+    text=$(wine_run "$dacl" "${1:-$install_dir_windows}\\ServiceQuarvis.ini" | tr -d '\r')
     [[ "$text" == D:* ]] && ! [[ "$text" =~ \(A\;[^\;]*\;[^\;]*\;[^\;]*\;[^\;]*\;(BU|AU|IU|WD)\) ]]
 }
 
@@ -221,6 +238,45 @@ expect_false "uninstall key removed" reg_key_exists "$uninstall_key"
 expect_true "settings kept after the uninstall" cmp -s "$work/settings.before" "$settings"
 expect_true "snapshot kept after the uninstall" test -s "$snapshot"
 expect_true "log kept after the uninstall" test -s "$log"
+
+# --- Upgrade of an installation made by hand, as before the setup existed --------------------
+
+# The programs and the key as an administrator set them up: a folder of their own, a key whose
+# folder ends with a backslash, log and snapshot elsewhere than the setup would put them.
+rm -f "$quarantine"/*
+mkdir -p "$hand_dir/Stand"
+cp "$service_exe" "$hand_dir/"
+wine_run reg add "$install_key" /reg:32 /v InstallDir /d 'C:\Quarvis\' /f >/dev/null
+wine_run reg add "$install_key" /reg:32 /v LogDir /d 'C:\Quarvis\Protokoll' /f >/dev/null
+wine_run reg add "$install_key" /reg:32 /v Database /d 'C:\Quarvis\Stand\liste.txt' /f >/dev/null
+cp "$work/settings.before" "$hand_dir/ServiceQuarvis.ini"
+chmod 0644 "$hand_dir/ServiceQuarvis.ini"
+wine_run "$hand_windows\\QuarvisService.exe" /install /silent >"$work/hand.out" 2>&1
+expect_eq "hand-made service started" 1 "$(svcctl action $quarvis START)"
+expect_true "hand-made service checks" wait_for_line "$hand_dir/Protokoll/ServiceQuarvis.log" \
+    'Service \| Execute' 30
+
+expect_eq "upgrade of the hand-made installation" 0 "$(run_setup /S)"
+for program in "${programs[@]}" Uninstall.exe; do
+    expect_true "$program in the hand-made folder" test -f "$hand_dir/$program"
+done
+expect_eq "InstallDir of the hand-made installation" "$hand_windows" \
+    "$(reg_value "$install_key" InstallDir)"
+expect_eq "LogDir kept" 'C:\Quarvis\Protokoll' "$(reg_value "$install_key" LogDir)"
+expect_eq "Database kept" 'C:\Quarvis\Stand\liste.txt' "$(reg_value "$install_key" Database)"
+expect_eq "service entry of the upgraded program" "\"$hand_windows\\QuarvisService.exe\"" \
+    "$(reg_value "$service_key" ImagePath)"
+expect_true "hand-made settings kept" cmp -s "$work/settings.before" "$hand_dir/ServiceQuarvis.ini"
+expect_true "hand-made settings shut to Users" settings_shut_to_users "$hand_windows"
+expect_true "upgraded service runs" svcctl wait $quarvis 4 30
+echo third >"$quarantine/third.com"
+expect_true "mail from the upgraded hand-made installation" \
+    wait_for_line "$work/mail/0003.body.txt" 'Neue Datei in C:\\Quarantaene' 30
+expect_true "snapshot where the key says" wait_for_line "$hand_dir/Stand/liste.txt" 'third\.com' 10
+
+wine_run "$hand_windows\\Uninstall.exe" /S >"$work/uninstall.out" 2>&1
+expect_true "hand-made installation removed" wait_until_gone "$hand_dir/Uninstall.exe" 60
+expect_true "service removed again" svcctl wait $quarvis 0 30
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
