@@ -1,10 +1,12 @@
-// One check of the monitoring service over an existing folder tree, as the service runs it:
-// first against a missing snapshot (list, sort, compare, store the new snapshot), then against
-// the stored one (the steady state, nothing changed). Prints the milliseconds of both and the
-// peak memory of the process.
+// One check of the monitoring service over an existing folder tree, as the service runs it, in
+// process CPU time: first against a missing snapshot (list, sort, store the new snapshot), then
+// the steady check (nothing changed), then a check that finds one file added (and stores the
+// snapshot). Steady and changed checks are the best of three. Prints the figures, the total
+// bytes of the listed paths and the peak memory of the process.
 //   quarvis_check_once TREE WORKDIR
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +14,7 @@
 
 #include "LoadFunctions.h"
 #include "QuarvisServiceUnit.h"
+#include "SnapshotFile.h"
 
 namespace {
 
@@ -33,12 +36,20 @@ long PeakKilobytes() {
     return -1;
 }
 
+// CPU time (user and system) of the work in milliseconds.
 template <typename Work>
-double Milliseconds(Work work) {
-    const auto start = std::chrono::steady_clock::now();
+double CpuMilliseconds(Work work) {
+    const std::clock_t start = std::clock();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+template <typename Work>
+double BestOfThree(Work work) {
+    double best = CpuMilliseconds(work);
+    for (int round = 1; round < 3; ++round)
+        best = std::min(best, CpuMilliseconds(work));
+    return best;
 }
 
 }  // namespace
@@ -62,19 +73,31 @@ int main(int argc, char** argv) {
     setenv("QUARVIS_HKLM", (work / "hklm.reg").c_str(), 1);
     ReadInstallPaths();
 
+    // A run cut short leaves its added file behind; the tree must be the generated one.
+    const fs::path added = tree / "quarvis-bench-added.bin";
+    fs::remove(added);
     TServiceQuarvis service;
-    bool firstEqual = true;
-    const double first = Milliseconds([&] {
-        firstEqual = service.CompareQuarantine();
+    bool unexpected = false;
+    auto checkAndStore = [&](bool expectEqual) {
+        unexpected |= service.CompareQuarantine() != expectEqual;
         service.StoreNewSnapshot();
-    });
-    bool steadyEqual = false;
-    const double steady = Milliseconds([&] { steadyEqual = service.CompareQuarantine(); });
-    if (firstEqual != fs::is_empty(tree) || !steadyEqual) {
+    };
+    const double first = CpuMilliseconds([&] { checkAndStore(fs::is_empty(tree)); });
+    const double steady = BestOfThree([&] { checkAndStore(true); });
+    double changed = 0;
+    for (int round = 0; round < 3; ++round) {
+        WriteText(added, "");
+        const double cost = CpuMilliseconds([&] { checkAndStore(false); });
+        changed = round == 0 ? cost : std::min(changed, cost);
+        fs::remove(added);
+        checkAndStore(false);  // back to the tree as it was
+    }
+    if (unexpected) {
         std::cerr << "unexpected comparison result\n";
         return 1;
     }
-    std::cout << "first_ms " << first << "\nsteady_ms " << steady << "\npeak_kib "
-              << PeakKilobytes() << "\n";
+    std::cout << "first_cpu_ms " << first << "\nsteady_cpu_ms " << steady << "\nchanged_cpu_ms "
+              << changed << "\npath_bytes " << ReadSnapshot(snapshot.string()).TextBytes()
+              << "\npeak_kib " << PeakKilobytes() << "\n";
     return 0;
 }

@@ -1,14 +1,22 @@
 #!/bin/bash
-# Builds native-release and runs every benchmark of the service, printing tables:
-#  1. one check over generated trees beside `find TREE -type f | LC_ALL=de_DE.UTF-8 sort -f`
-#     (the same listing in the same order by standard tools), with the ratio and peak memory;
-#  2. the CPU time of the idle loop over a minute;
-#  3. the micro-benchmarks (sorting, snapshot encoding, the splash's water update per frame).
-# Usage: bench/run.sh [--sizes "1000 100000 1000000"] [--idle-seconds 60]
-# QUARVIS_BENCH_BUILD=dir uses that (configured) build folder instead of build/native-release.
+# `make bench`: builds native-release and prints one table, per tree size, of
+#  - the CPU time (user + system) of one steady check (nothing changed) and of one check that
+#    finds a file added, as the service runs them (bench/check_once.cpp, best of three);
+#  - the same tree listed by `bfs DIR -type f` and by `find DIR -type f | sort -f` under
+#    C.UTF-8 and de_DE.UTF-8 (best of three each);
+#  - the peak memory of the real QuarvisService over steady checks and a check that finds a
+#    change (its mail goes to a closed port, so the service ends after that check), beside the
+#    total bytes of the listed paths;
+#  - the ratios of the goals: steady <= 2 x bfs, changed <= 1 x the C.UTF-8 pipeline, peak <=
+#    3 x the path bytes;
+# and after it the CPU of the idle loop (goal: under 0.05 % of a core).
+# The trees are generated once (bench/make_tree.py) and kept in build/bench-trees.
+# Usage: bench/run.sh [--sizes "100000 1000000"] [--idle-seconds 60]
+# QUARVIS_BENCH_BUILD=dir uses that (configured) build folder instead of build/native-release;
+# QUARVIS_BENCH_TREES=dir keeps the trees there.
 set -euo pipefail
 
-sizes="1000 100000 1000000"
+sizes="100000 1000000"
 idle_seconds=60
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -20,17 +28,18 @@ done
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARVIS_BENCH_BUILD:-$repo/build/native-release}
+trees=${QUARVIS_BENCH_TREES:-$repo/build/bench-trees}
 cd "$repo"
 if [ -z "${QUARVIS_BENCH_BUILD:-}" ] && [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset native-release >/dev/null
 fi
-cmake --build "$build" --target quarvis_check_once quarvis_snapshot_bench quarvis_water_bench QuarvisService -j2 \
-    >/dev/null
+cmake --build "$build" --target quarvis_check_once QuarvisService -j2 >/dev/null
 
+command -v bfs >/dev/null || apt-get install -y bfs >/dev/null
 if ! locale -a | grep -qix 'de_DE.utf-\?8'; then
     localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
-# The snapshot order is the user's locale; both sides sort in German.
+# The snapshot order is the user's locale: the service runs in German, as on a German server.
 german="LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8"
 
 work=$(mktemp -d /tmp/quarvis-bench.XXXXXX)
@@ -41,55 +50,81 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# N files in folders of 1000, names in mixed case so that the case-blind order matters.
-make_tree() {
-    /usr/bin/python3 - "$1" "$2" <<'PY'
-import os, sys
-root, count = sys.argv[1], int(sys.argv[2])
-for i in range(count):
-    folder = os.path.join(root, "Ordner%04d" % (i // 1000))
-    if i % 1000 == 0:
-        os.makedirs(folder)
-    open(os.path.join(folder, ("Datei%07d.bin" if i % 2 else "datei%07d.BIN") % i), "w").close()
-PY
+# Milliseconds of CPU (user + system) of a command, best of three; its output is discarded.
+cpu_ms() {
+    local best=""
+    for _ in 1 2 3; do
+        /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null
+        local ms
+        ms=$(awk '{printf "%d", ($1 + $2) * 1000}' "$work/time")
+        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    done
+    echo "$best"
 }
 
-# Prints "seconds peak_kib" of a command (GNU time), the command's output discarded.
-measure() {
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
-    cat "$work/time"
+# An installation of the service in $1 watching $2 with the snapshot $3.
+install_service() {
+    mkdir -p "$1"
+    cat >"$1/hklm.reg" <<REG
+[HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service for Antivirus]
+"InstallDir"="$1"
+"LogDir"="$1"
+"Database"="$3"
+REG
+    # Port 9 on the loopback: nothing listens, so the mail of a change fails at once.
+    printf '[General]\r\nQCheck=%s\r\nQPath=%s\r\n[SMTP]\r\nSMTPServer=127.0.0.1\r\nSMTPPort=9\r\nTLSIndex=0\r\nFrom=quarvis@localhost\r\nTo=admin@localhost\r\n' \
+        "$4" "$2" >"$1/ServiceQuarvis.ini"
 }
 
-echo "One check beside find | sort -f (warm caches; ratio = check / find+sort)"
-printf "%10s | %14s %9s | %14s %14s %9s | %7s\n" files "find+sort ms" "peak MiB" \
-    "first check ms" "steady ms" "peak MiB" ratio
+# Peak KiB of QuarvisService: a few steady checks, then a file added; the failed mail ends it.
+service_peak_kib() {
+    local tree=$1 snapshot=$2 steady_ms=$3 dir="$work/service"
+    install_service "$dir" "$tree" "$snapshot" 1
+    env $german QUARVIS_HKLM="$dir/hklm.reg" /usr/bin/time -f "%M" -o "$dir/peak" \
+        "$build/service/QuarvisService" 2>"$dir/stderr" &
+    service_pid=$!
+    sleep $((3 + 3 * steady_ms / 1000))
+    : >"$tree/quarvis-bench-added.bin"
+    for _ in $(seq 600); do
+        kill -0 "$service_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -TERM "$service_pid" 2>/dev/null || true
+    wait "$service_pid" || true
+    service_pid=""
+    rm -f "$tree/quarvis-bench-added.bin"
+    tail -n 1 "$dir/peak"  # after the note on the exit status
+}
+
+printf "%9s | %8s | %7s %9s %9s | %9s %10s | %9s | %11s %12s %11s\n" files "path MiB" \
+    "bfs ms" "C sort ms" "de sort ms" "steady ms" "changed ms" "peak MiB" "steady/bfs" \
+    "changed/C" "peak/paths"
+printf "%9s | %8s | %7s %9s %9s | %9s %10s | %9s | %11s %12s %11s\n" "" "" "" "" "" "" "" "" \
+    "goal <= 2" "goal <= 1.0" "goal <= 3"
 for n in $sizes; do
-    tree="$work/tree$n"
-    make_tree "$tree" "$n"
-    find "$tree" -type f >/dev/null  # the same warm cache for both sides
-    read -r fs_seconds fs_kib < <(measure bash -c "find '$tree' -type f | $german sort -f")
-    env $german "$build/bench/quarvis_check_once" "$tree" "$work/check" >"$work/check.out"
-    first=$(awk '/^first_ms/ {print $2}' "$work/check.out")
-    steady=$(awk '/^steady_ms/ {print $2}' "$work/check.out")
-    peak=$(awk '/^peak_kib/ {print $2}' "$work/check.out")
-    awk -v n="$n" -v fs="$fs_seconds" -v fk="$fs_kib" -v first="$first" -v steady="$steady" \
-        -v peak="$peak" 'BEGIN {
-            fsms = fs * 1000; if (fsms < 10) fsms = 10  # GNU time counts in 10 ms steps
-            printf "%10d | %14.0f %9.1f | %14.0f %14.0f %9.1f | %7.2f\n",
-                   n, fs * 1000, fk / 1024, first, steady, peak / 1024, steady / fsms }'
-    rm -rf "$tree" "$work/check"
+    tree="$trees/tree$n"
+    mkdir -p "$trees"
+    /usr/bin/python3 bench/make_tree.py "$tree" "$n"
+    bfs "$tree" -type f >/dev/null  # the same warm cache for every command
+    bfs_ms=$(cpu_ms bfs "$tree" -type f)
+    c_ms=$(cpu_ms bash -c "find '$tree' -type f | LC_ALL=C.UTF-8 sort -f")
+    de_ms=$(cpu_ms bash -c "find '$tree' -type f | LC_ALL=de_DE.UTF-8 sort -f")
+    env $german "$build/bench/quarvis_check_once" "$tree" "$work/check$n" >"$work/check.out"
+    steady=$(awk '/^steady_cpu_ms/ {printf "%d", $2}' "$work/check.out")
+    changed=$(awk '/^changed_cpu_ms/ {printf "%d", $2}' "$work/check.out")
+    path_bytes=$(awk '/^path_bytes/ {print $2}' "$work/check.out")
+    peak=$(service_peak_kib "$tree" "$work/check$n/db/snapshot.txt" "$steady")
+    awk -v n="$n" -v pb="$path_bytes" -v bfs="$bfs_ms" -v c="$c_ms" -v de="$de_ms" \
+        -v steady="$steady" -v changed="$changed" -v peak="$peak" 'BEGIN {
+            printf "%9d | %8.1f | %7d %9d %9d | %9d %10d | %9.1f | %11.2f %12.2f %11.2f\n",
+                   n, pb / 1048576, bfs, c, de, steady, changed, peak / 1024,
+                   steady / (bfs < 10 ? 10 : bfs), changed / (c < 10 ? 10 : c), peak * 1024 / pb }'
+    rm -rf "$work/check$n" "$work/service"
 done
 
-echo
-echo "Idle loop: CPU time of QuarvisService over ${idle_seconds} s (no check due)"
+# The idle loop: a check interval longer than the measurement, so only the loop itself runs.
 mkdir -p "$work/idle/q"
-cat >"$work/idle/hklm.reg" <<REG
-[HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service for Antivirus]
-"InstallDir"="$work/idle"
-"LogDir"="$work/idle"
-"Database"="$work/idle/snapshot.txt"
-REG
-printf '[General]\r\nQCheck=100000\r\nQPath=%s\r\n' "$work/idle/q" >"$work/idle/ServiceQuarvis.ini"
+install_service "$work/idle" "$work/idle/q" "$work/idle/snapshot.txt" 100000
 env $german QUARVIS_HKLM="$work/idle/hklm.reg" "$build/service/QuarvisService" &
 service_pid=$!
 sleep 2
@@ -98,16 +133,8 @@ before=$(ticks)
 sleep "$idle_seconds"
 after=$(ticks)
 awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" \
-    'BEGIN { if (t == 0) printf "below one clock tick (%d ms) of CPU in %d s\n", 1000 / hz, s
-             else printf "%d ms CPU in %d s = %.3f %% of one core\n", t * 1000 / hz, s, t / hz / s * 100 }'
+    'BEGIN { if (t == 0) printf "idle loop: below one clock tick (%d ms) of CPU in %d s, under %.3f %% of a core (goal < 0.05 %%)\n", 1000 / hz, s, 100 / hz / s
+             else printf "idle loop: %d ms CPU in %d s = %.3f %% of a core (goal < 0.05 %%)\n", t * 1000 / hz, s, t / hz / s * 100 }'
 kill -TERM "$service_pid"
-wait "$service_pid"
+wait "$service_pid" || true
 service_pid=""
-
-echo
-echo "Micro-benchmarks"
-"$build/bench/quarvis_snapshot_bench"
-
-echo
-echo "Splash water simulation, per frame (frames per second of the running splash: bench/splash_fps.sh)"
-"$build/bench/quarvis_water_bench"

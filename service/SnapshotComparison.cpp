@@ -12,56 +12,87 @@ namespace {
 
 using platform::PathList;
 
+std::size_t HashOf(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+}
+
+// The hash bits that the slot position does not already tell.
+std::uint32_t TagOf(std::size_t hash) {
+    return static_cast<std::uint32_t>(hash >> (sizeof(std::size_t) > 4 ? 32 : 16));
+}
+
 // An open-addressing table of the stored entries by hash. A slot costs 8 bytes, so a snapshot of
 // a million paths needs 16 MiB of table beside the two lists themselves.
+//
+// The listing and the snapshot are in different orders, so every look-up lands somewhere else in
+// memory: the slot, the entry's offsets and its text are each asked for some entries ahead
+// (PrefetchSlot, PrefetchOffsets, PrefetchText, in that order), so that the memory delivers them
+// while the entries before are compared.
 class StoredEntryTable {
   public:
     explicit StoredEntryTable(const PathList& stored) : stored_(stored) {
-        if (stored.size() >= UINT32_MAX)
+        if (stored.size() >= TakenBit)
             throw std::length_error("Zu viele Dateien im Schnappschuss");
         std::size_t capacity = 16;
         while (capacity < stored.size() * 2)
             capacity *= 2;
         slots_.resize(capacity);
         mask_ = capacity - 1;
-        for (std::size_t i = 0; i < stored.size(); ++i) {
-            const std::size_t hash = HashOf(stored[i]);
+        std::size_t ahead[RingSize] = {};
+        for (std::size_t i = 0; i < stored.size() + SlotDistance; ++i) {
+            if (i < stored.size()) {
+                ahead[i % RingSize] = HashOf(stored[i]);
+                PrefetchSlot(ahead[i % RingSize]);
+            }
+            if (i < SlotDistance)
+                continue;
+            const std::size_t hash = ahead[(i - SlotDistance) % RingSize];
             std::size_t slot = hash & mask_;
             while (slots_[slot].storedPlusOne != 0)
                 slot = (slot + 1) & mask_;
-            slots_[slot] = {Tag(hash), static_cast<std::uint32_t>(i + 1)};
+            slots_[slot] = {TagOf(hash), static_cast<std::uint32_t>(i - SlotDistance + 1)};
         }
     }
 
-    // The position of a stored entry equal to text that no listed entry has taken yet, or
-    // NotListed.
-    std::size_t Take(std::string_view text, std::vector<std::size_t>& listedOfStored,
-                     std::size_t listedPosition) const {
-        const std::size_t hash = HashOf(text);
-        const std::uint32_t tag = Tag(hash);
+    // The position of a stored entry equal to text that no listed entry has taken yet (it is
+    // taken now), or NotListed.
+    std::size_t Take(std::string_view text, std::size_t hash) {
+        const std::uint32_t tag = TagOf(hash);
         for (std::size_t slot = hash & mask_; slots_[slot].storedPlusOne != 0;
              slot = (slot + 1) & mask_) {
-            const std::size_t candidate = slots_[slot].storedPlusOne - 1;
-            if (slots_[slot].tag == tag &&
-                listedOfStored[candidate] == SnapshotDifference::NotListed &&
-                stored_[candidate] == text) {
-                listedOfStored[candidate] = listedPosition;
-                return candidate;
+            Slot& candidate = slots_[slot];
+            if (candidate.tag == tag && (candidate.storedPlusOne & TakenBit) == 0 &&
+                stored_[candidate.storedPlusOne - 1] == text) {
+                candidate.storedPlusOne |= TakenBit;
+                return candidate.storedPlusOne - 1 - TakenBit;
             }
         }
         return SnapshotDifference::NotListed;
     }
 
+    void PrefetchSlot(std::size_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+    void PrefetchOffsets(std::size_t hash) const {
+        if (const std::uint32_t plusOne = slots_[hash & mask_].storedPlusOne & ~TakenBit)
+            stored_.PrefetchOffsets(plusOne - 1);
+    }
+    void PrefetchText(std::size_t hash) const {
+        if (const std::uint32_t plusOne = slots_[hash & mask_].storedPlusOne & ~TakenBit)
+            stored_.PrefetchText(plusOne - 1);
+    }
+
+    // How far ahead of the entry at hand each piece is asked for; RingSize holds the hashes
+    // from there on.
+    static constexpr std::size_t SlotDistance = 24;
+    static constexpr std::size_t OffsetsDistance = 12;
+    static constexpr std::size_t TextDistance = 4;
+    static constexpr std::size_t RingSize = 32;
+
   private:
+    static constexpr std::uint32_t TakenBit = 0x80000000u;
     struct Slot {
         std::uint32_t tag = 0;
-        std::uint32_t storedPlusOne = 0;  // 0: empty
+        std::uint32_t storedPlusOne = 0;  // 0: empty; TakenBit: a listed entry has it
     };
-    static std::size_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
-    // The hash bits that the slot position does not already tell.
-    static std::uint32_t Tag(std::size_t hash) {
-        return static_cast<std::uint32_t>(hash >> (sizeof(std::size_t) > 4 ? 32 : 16));
-    }
 
     const PathList& stored_;
     std::vector<Slot> slots_;
@@ -92,12 +123,30 @@ void SortPositions(const PathList& list, std::vector<std::size_t>& positions) {
 }  // namespace
 
 SnapshotDifference DifferenceOf(const PathList& listed, const PathList& stored) {
+    using Table = StoredEntryTable;
     SnapshotDifference difference;
     difference.listedOfStored.assign(stored.size(), SnapshotDifference::NotListed);
-    const StoredEntryTable table(stored);
+    Table table(stored);
+    std::size_t ahead[Table::RingSize] = {};
+    for (std::size_t i = 0; i < listed.size() && i < Table::SlotDistance; ++i) {
+        ahead[i] = HashOf(listed[i]);
+        table.PrefetchSlot(ahead[i]);
+    }
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        if (table.Take(listed[i], difference.listedOfStored, i) == SnapshotDifference::NotListed)
+        if (i + Table::SlotDistance < listed.size()) {
+            const std::size_t hash = HashOf(listed[i + Table::SlotDistance]);
+            ahead[(i + Table::SlotDistance) % Table::RingSize] = hash;
+            table.PrefetchSlot(hash);
+        }
+        if (i + Table::OffsetsDistance < listed.size())
+            table.PrefetchOffsets(ahead[(i + Table::OffsetsDistance) % Table::RingSize]);
+        if (i + Table::TextDistance < listed.size())
+            table.PrefetchText(ahead[(i + Table::TextDistance) % Table::RingSize]);
+        const std::size_t storedPosition = table.Take(listed[i], ahead[i % Table::RingSize]);
+        if (storedPosition == SnapshotDifference::NotListed)
             difference.added.push_back(i);
+        else
+            difference.listedOfStored[storedPosition] = i;
     }
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (difference.listedOfStored[i] == SnapshotDifference::NotListed)

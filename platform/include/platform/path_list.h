@@ -22,6 +22,17 @@ class PathList {
     // Bytes of all entries together.
     std::size_t TextBytes() const { return bytes_.size(); }
 
+    // Cache hints for a walk in an order of no locality: the offsets of an entry first, its text
+    // once they have arrived.
+    void PrefetchOffsets(std::size_t index) const {
+        __builtin_prefetch(ends_.data() + (index == 0 ? 0 : index - 1));
+    }
+    void PrefetchText(std::size_t index) const {
+        const char* text = bytes_.data() + (index == 0 ? 0 : ends_[index - 1]);
+        __builtin_prefetch(text);
+        __builtin_prefetch(text + 64);
+    }
+
     void Reserve(std::size_t entries, std::size_t textBytes) {
         ends_.reserve(entries);
         bytes_.reserve(textBytes);
