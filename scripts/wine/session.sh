@@ -106,12 +106,15 @@ export DISPLAY=":$display_number"
 
 echo "wine session: creating $arch prefix $WINEPREFIX on $DISPLAY" \
   "(32-bit code: ${QUARVIS_WINE32_ROUTE:-not used})" >&2
-if ! timeout 180 wine wineboot -u >"$session_dir/wineboot.log" 2>&1; then
+# A fresh 32-bit prefix through qemu takes 25 to 45 s on an idle machine, minutes on a busy one.
+boot_seconds=180
+[ "${QUARVIS_WINE32_ROUTE:-}" != qemu ] || boot_seconds=600
+if ! timeout $boot_seconds wine wineboot -u >"$session_dir/wineboot.log" 2>&1; then
   echo "wine session: wineboot failed:" >&2
   cat "$session_dir/wineboot.log" >&2
   exit 1
 fi
-timeout 120 wineserver -w
+timeout $boot_seconds wineserver -w
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 # Debian's wineserver leaves with its last process, services included: keep it up until the
 # cleanup. Only after the prefix has settled, or a second services.exe appears.

@@ -124,10 +124,14 @@ GuiProcess::GuiProcess(const std::wstring& program) {
     CloseHandle(info.hThread);
     process_.reset(info.hProcess);
     processId_ = info.dwProcessId;
-    WaitUntil([&] {
-        window_ = FindProgramWindow(processId_, gui_ids::WindowClass, gui_ids::WindowCaption);
-        return window_ != nullptr || !Running();
-    });
+    // Generous: where 32-bit code runs through qemu, a program's first start in a fresh prefix
+    // takes well over the usual 15 s on a busy machine.
+    WaitUntil(
+        [&] {
+            window_ = FindProgramWindow(processId_, gui_ids::WindowClass, gui_ids::WindowCaption);
+            return window_ != nullptr || !Running();
+        },
+        std::chrono::seconds(60));
     if (!window_) {
         HWND box = FindProgramWindow(processId_, L"#32770", AnyCaption);
         HWND text = box ? GetDlgItem(box, 0xFFFF) : nullptr;

@@ -32,18 +32,30 @@ trap cleanup EXIT
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # The X windows (ids) of the display's top-level windows with this title; Wine also gives the
-# title to 1x1 helper windows, which are left out.
+# title to 1x1 helper windows, which are left out. xwininfo gives up when a window goes away
+# while it walks the tree: then it asks again.
 x_windows_titled() {
-    xwininfo -root -tree | grep -F "\"$1\": " | grep -v ' 1x1+' | awk '{print $1}'
+    local tree
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        if tree=$(xwininfo -root -tree 2>/dev/null); then
+            grep -F "\"$1\": " <<<"$tree" | grep -v ' 1x1+' | awk '{print $1}'
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "screenshot: xwininfo cannot read the window tree" >&2
+    return 1
 }
 
 # The settings window starts the splash (8 s) over itself when it opens. The screenshot shows
 # the window as a user sees it after that: wait until the splash has been up and has closed,
 # or has not shown up at all within 20 s.
 wait_for_splash_to_close() {
-    local seen=no deadline=$((SECONDS + 60)) unseen_deadline=$((SECONDS + 20))
+    local seen=no deadline=$((SECONDS + 60)) unseen_deadline=$((SECONDS + 20)) splash_windows
     while [ $SECONDS -lt $deadline ]; do
-        if [ -n "$(x_windows_titled 'brevon SplashScreen')" ]; then
+        if ! splash_windows=$(x_windows_titled 'brevon SplashScreen'); then
+            return 1
+        elif [ -n "$splash_windows" ]; then
             seen=yes
         elif [ $seen = yes ]; then
             return 0

@@ -95,11 +95,11 @@ class Session:
 
     def start(self, *arguments, env=None):
         environment = dict(os.environ, **(env or {}))
-        return subprocess.Popen(["timeout", "60", "wine", self.splash, *arguments],
+        return subprocess.Popen(["timeout", "120", "wine", self.splash, *arguments],
                                 cwd=self.work, env=environment,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def remote(self, *arguments, timeout=30):
+    def remote(self, *arguments, timeout=60):
         result = subprocess.run(["timeout", str(timeout), "wine", self.remote_exe, *arguments],
                                 cwd=self.work, capture_output=True)
         return result.returncode, result.stdout.decode("utf-8", "replace").replace("\r", "")
@@ -128,12 +128,30 @@ class Session:
         rect = [int(value) for value in rect_line.split()]
         return rect, None if attributes == "missing" else int(attributes, 16)
 
-    def screenshot(self, rect, name):
-        """The splash's own X window, found by the rectangle Windows reports for it."""
-        x, y, width, height = rect
-        matches = [window for window in x_windows()
-                   if window.top_level and window.absolute == (x, y, width, height)]
-        check(len(matches) == 1, f"{len(matches)} top-level X windows at {rect}, expected 1")
+    def settled_rect(self, timeout=10):
+        """The window's rectangle once it has its final size: the watcher answers as soon as the
+        window exists, which through qemu can be before Windows has sized it."""
+        deadline = time.monotonic() + timeout
+        rect = self.window_rect()
+        while tuple(rect[2:]) != WINDOW_SIZE and time.monotonic() < deadline:
+            time.sleep(0.2)
+            rect = self.window_rect()
+        return rect
+
+    def screenshot(self, rect, name, timeout=10):
+        """The splash's own X window, found by the rectangle Windows reports for it (Wine may
+        place it there a moment after Windows reports it)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            matches = [window for window in x_windows()
+                       if window.top_level and list(window.absolute) == list(rect)]
+            if len(matches) == 1 or time.monotonic() >= deadline:
+                break
+            time.sleep(0.2)
+        others = [window.absolute for window in x_windows() if window.top_level
+                  and window.size != (1, 1)]
+        check(len(matches) == 1,
+              f"{len(matches)} top-level X windows at {rect}, expected 1 (others: {others})")
         return capture(matches[0].id, os.path.join(self.out, name))
 
     def log_lines(self):
@@ -161,8 +179,14 @@ TREE_LINE = re.compile(r"^( +)(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+) +\+
 
 def x_windows():
     """Every window of the display, from xwininfo's tree (children indented below parents)."""
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], check=True, capture_output=True,
-                          timeout=30).stdout.decode("utf-8", "replace")
+    # xwininfo gives up when a window goes away while it walks the tree: then it asks again.
+    for _ in range(10):
+        listing = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, timeout=30)
+        if listing.returncode == 0:
+            break
+        time.sleep(0.1)
+    check(listing.returncode == 0, "xwininfo cannot read the window tree")
+    tree = listing.stdout.decode("utf-8", "replace")
     windows = []
     ancestors = []  # (indentation, XWindow) of the lines above that are still open
     for line in tree.splitlines():
@@ -198,7 +222,8 @@ def gl_panel_window(timeout=10):
 
 
 def capture(window_id, path):
-    subprocess.run(["import", "-window", window_id, path], check=True, timeout=60)
+    taken = subprocess.run(["import", "-window", window_id, path], capture_output=True, timeout=60)
+    check(taken.returncode == 0, f"cannot capture X window {window_id}: {taken.stderr.decode()}")
     return path
 
 
@@ -289,15 +314,16 @@ def remove_products():
 # --- scenarios -------------------------------------------------------------------------------
 
 def scenario_timed_run(session):
-    """-t=5 -log: animates, hides its background file while running, ends by itself with 0.
-    (Five seconds leave room for the two animation frames taken 2.5 s apart, even when a fresh
-    prefix starts slowly.)"""
+    """-t=8 -log: animates, hides its background file while running, ends by itself with 0.
+    (Eight seconds leave room for the two animation frames taken 2.5 s apart, even where every
+    Wine process starts slowly, as through qemu on a busy machine.)"""
     register_products()
     try:
         watcher = session.watch("brevon.bmp")
         started = time.monotonic()
-        process = session.start("-t=5", "-log")
-        rect, attributes = session.watched(watcher)
+        process = session.start("-t=8", "-log")
+        _, attributes = session.watched(watcher)
+        rect = session.settled_rect()
         check(tuple(rect[2:]) == WINDOW_SIZE,
               f"window size {rect[2]} x {rect[3]}, expected {WINDOW_SIZE[0]} x {WINDOW_SIZE[1]}")
         check(attributes is not None, "brevon.bmp does not exist while the splash runs")
@@ -312,16 +338,16 @@ def scenario_timed_run(session):
         # ripples' clock does not count, so the water needs seconds to move visibly.
         time.sleep(2.5)
         frame_files.append(capture(panel, os.path.join(session.out, "splash-frame2.png")))
-        code = wait_exit(process, 40)
+        code = wait_exit(process, 60)
         elapsed = time.monotonic() - started
     finally:
         remove_products()
     check(code == 0, f"exit code {code}, expected 0")
-    check(elapsed >= 5, f"ended after {elapsed:.1f} s, before its close time")
+    check(elapsed >= 8, f"ended after {elapsed:.1f} s, before its close time")
     check(not os.path.exists(os.path.join(session.work, "brevon.bmp")),
           "brevon.bmp is left behind")
     expect_lines(session.log_lines(),
-                 START_LINES + [r"Param \[1\]: -t=5", r"Param \[2\]: -log"] + ANIMATED_START
+                 START_LINES + [r"Param \[1\]: -t=8", r"Param \[2\]: -log"] + ANIMATED_START
                  + END_LINES)
 
     check_frame_drawn(window, "the window")
@@ -344,21 +370,22 @@ def scenario_still_picture(session):
     registry("add", key, "/v", "DisabledExtensions", "/d", "GL_ARB_multitexture", "/f")
     try:
         watcher = session.watch("brevon.bmp")
-        process = session.start("-t=4", "-log", "-nohidden")
-        rect, attributes = session.watched(watcher)
+        process = session.start("-t=8", "-log", "-nohidden")
+        _, attributes = session.watched(watcher)
+        rect = session.settled_rect()
         check(attributes is not None and not attributes & FILE_ATTRIBUTE_HIDDEN,
               f"brevon.bmp should exist and be visible with -nohidden (attributes {attributes})")
         time.sleep(0.3)
         first = session.screenshot(rect, "splash-still.png")
         time.sleep(0.4)
         second = session.screenshot(rect, "splash-still-later.png")
-        code = wait_exit(process, 40)
+        code = wait_exit(process, 60)
     finally:
         subprocess.run(["timeout", "60", "wine", "reg", "delete", key, "/v", "DisabledExtensions",
                         "/f"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     check(code == 0, f"exit code {code}, expected 0")
     expect_lines(session.log_lines(),
-                 START_LINES + [r"Param \[1\]: -t=4", r"Param \[2\]: -log", r"Param \[3\]: -nohidden",
+                 START_LINES + [r"Param \[1\]: -t=8", r"Param \[2\]: -log", r"Param \[3\]: -nohidden",
                                 r"SplashScrenn Background wird erstellt\.\.\.",
                                 r"Registry wird gelesen\.\.\.",
                                 r"Installierte Anwendung \[0\]: Keine installierten Anwendungen gefunden\.",
@@ -395,7 +422,7 @@ def scenario_invalid_close_time(session):
     code, output = session.remote("box", TITLE, "20000")
     check(code == 0, "the error box did not appear")
     check("'abc' ist kein gültiger Integerwert." in output, f"error box says {output!r}")
-    rect = session.window_rect()
+    rect = session.settled_rect()
     time.sleep(0.3)
     session.screenshot(rect, "splash-after-error.png")
     # No close time was set: the window must still be there after the 2 s it would have had.
@@ -411,7 +438,8 @@ def scenario_invalid_close_time(session):
 def scenario_minimize_restore(session):
     """Minimising the application stops the animation, restoring starts it again."""
     watcher = session.watch("brevon.bmp")
-    process = session.start("-t=8", "-log")
+    # Long enough for the remote calls below even where each Wine process starts slowly.
+    process = session.start("-t=20", "-log")
     session.watched(watcher)
     time.sleep(1.0)
     check(session.remote("syscommand", "TApplication", "minimize")[0] == 0, "minimise failed")
@@ -419,7 +447,7 @@ def scenario_minimize_restore(session):
     check(session.remote("window", "TmForm", "100")[0] != 0, "the window is visible while minimised")
     check(session.remote("syscommand", "TApplication", "restore")[0] == 0, "restore failed")
     check(session.remote("window", "TmForm", "5000")[0] == 0, "the window did not come back")
-    check(wait_exit(process, 40) == 0, "exit code is not 0")
+    check(wait_exit(process, 60) == 0, "exit code is not 0")
     lines = session.log_lines()
     tail = lines[-5:]
     expected = [r"Animation wird gestartet\.\.\.",
@@ -432,7 +460,7 @@ def scenario_f1_still_picture(session):
     """F1 lays the still picture over the running water, once per press; without the background
     file it ends the program at once with exit code 1 and no message."""
     watcher = session.watch("brevon.bmp")
-    process = session.start("-t=8", "-log", "-nohidden")
+    process = session.start("-t=20", "-log", "-nohidden")
     session.watched(watcher)
     for _ in range(2):
         check(session.remote("key", "TmForm", str(0x70))[0] == 0, "could not send F1")
