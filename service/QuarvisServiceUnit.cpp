@@ -108,6 +108,9 @@ void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
 void TServiceQuarvis::ReadStartSettings() {
     // Reads the paths, and says which key, value or file is wrong before anything uses them.
     CheckInstallation();
+    // A run killed while it replaced the snapshot or the settings left its temporary file.
+    platform::RemoveStaleTemporaryFiles(DatabaseFileName);
+    platform::RemoveStaleTemporaryFiles(IniFileName);
     ReadDebugSetting();
     WarnIfSettingsReadableByOthers();
 }

@@ -278,6 +278,8 @@ pid_t WriterOfTemporary(const std::string& name, const std::string& target) {
 // Another process may be writing its own temporary file for the same target right now: only
 // the files of processes that are gone are removed.
 void RemoveStaleTemporaries(const std::string& path) {
+    if (path.empty())
+        return;
     const std::string folder = FolderOf(path);
     const std::size_t slash = path.find_last_of('/');
     const std::string target = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -362,4 +364,9 @@ void ReplaceFile(const std::string& path, const std::string& bytes, mode_t newFi
 }
 
 }  // namespace posix
+
+void RemoveStaleTemporaryFiles(const std::string& path) {
+    posix::RemoveStaleTemporaries(path);
+}
+
 }  // namespace platform

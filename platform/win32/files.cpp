@@ -200,6 +200,10 @@ std::string SystemErrorText(int code) {
     return win32::Narrow(text);
 }
 
+void RemoveStaleTemporaryFiles(const std::string& path) {
+    RemoveStaleTemporaries(path);
+}
+
 bool IsAbsolutePath(const std::string& path) {
     return IsAbsolute(path);
 }

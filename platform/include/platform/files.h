@@ -59,6 +59,9 @@ std::string ReadFileBytes(const std::string& path);
 // writable by group or others. Temporary files of writers that are gone are removed. Throws
 // SystemError.
 void WriteFileAtomic(const std::string& path, const std::string& bytes);
+// Removes the temporary files that writers which are gone left for path, as WriteFileAtomic does
+// before it writes; for a program's start, so that a killed run leaves nothing behind for long.
+void RemoveStaleTemporaryFiles(const std::string& path);
 
 // Appends bytes to the file (created when missing, not writable by others) so that another
 // process appending at the same time cannot make the write fail. A write that fails part-way is

@@ -42,15 +42,6 @@ def link_was_replaced(test):
     test.assertFalse(os.path.islink(test.install.snapshot))
 
 
-def plant_stale_temporary(test):
-    with open(test.install.snapshot + STALE_TEMPORARY, "w") as f:
-        f.write("halb")
-
-
-def stale_temporary_removed(test):
-    test.assertFalse(os.path.exists(test.install.snapshot + STALE_TEMPORARY))
-
-
 def not_writable_by_others(test):
     for path in (test.install.snapshot, test.install.log):
         mode = stat.S_IMODE(os.stat(path).st_mode)
@@ -75,8 +66,6 @@ def fault_cases():
          ("mail", nothing)),
         ("umask 000", {}, nothing, 0o000, ("mail", not_writable_by_others)),
         ("link planted at the snapshot's name", {}, plant_link, None, ("mail", link_was_replaced)),
-        ("temporary file of a killed run", {}, plant_stale_temporary, None,
-         ("mail", stale_temporary_removed)),
     ]
 
 
@@ -104,6 +93,22 @@ class FileFaultTest(ServiceTestCase):
                 wait_for(lambda: self.install.snapshot_entries() != [], what="the snapshot")
                 self.assertEqual(self.stop_service(), 0, self.stderr())
                 expected[1](self)
+
+    def test_temporary_files_of_a_killed_run_are_removed_at_start(self):
+        server = self.server()
+        self.install.settings(SMTPPort=str(server.port))
+        open(self.install.snapshot, "w").close()  # an empty folder: nothing to report
+        leftovers = [self.install.snapshot + STALE_TEMPORARY,
+                     settings_path(self.install) + STALE_TEMPORARY]
+        for leftover in leftovers:
+            with open(leftover, "w") as f:
+                f.write("halb")
+        self.start_service()
+        self.wait_for_checks(1)
+        for leftover in leftovers:
+            self.assertFalse(os.path.exists(leftover), leftover)
+        self.assertEqual(self.stop_service(), 0, self.stderr())
+        self.assertEqual(server.mails(), [])
 
 
 if __name__ == "__main__":
