@@ -11,9 +11,6 @@ end and looks at the exit status, standard output and error, the mails and the s
 import os
 import subprocess
 import sys
-import tempfile
-import shutil
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "service"))
 import service_e2e  # noqa: E402
@@ -179,16 +176,10 @@ def main():
     global VERSION
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    service_e2e.SERVICE = os.path.abspath(sys.argv.pop(1))
-    VERSION = sys.argv.pop(1)
-    certs_root = tempfile.mkdtemp(prefix="quarvis-cli-certs-")
-    service_e2e.CERTS = os.path.join(certs_root, "certs")
-    subprocess.run(["sh", os.path.join(service_e2e.SMTP_DIR, "make_ca.sh"), service_e2e.CERTS],
-                   check=True, stdout=subprocess.DEVNULL)
-    try:
-        unittest.main(verbosity=2)
-    finally:
-        shutil.rmtree(certs_root, ignore_errors=True)
+    VERSION = sys.argv.pop(2)
+    # The service suite's start: the program from the command line, the test CA, then the tests
+    # of this module.
+    service_e2e.main()
 
 
 if __name__ == "__main__":
