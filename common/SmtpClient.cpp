@@ -251,24 +251,25 @@ bool IsShownAsItIs(const std::string& text) {
     return PrintableName(text) == text;
 }
 
-// Where printable text may be cut at or before limit without splitting a UTF-8 sequence or an
-// escape ("\x1B", "\u{202E}", "\n").
+// Where printable text may be cut at or before limit without splitting a UTF-8 sequence or one
+// of PrintableName's escapes ("\x1B", "\n", "\u{202E}"), none of which is longer than 8 bytes.
 std::size_t SafeCut(const std::string& text, std::size_t limit) {
     std::size_t cut = std::min(limit, text.size());
     while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
         --cut;
     }
-    const auto escape = text.rfind('\\', cut == 0 ? 0 : cut - 1);
-    if (escape != std::string::npos && cut - escape < 10) {
-        const auto end = text[escape + 1 < text.size() ? escape + 1 : escape] == 'u'
-                             ? text.find('}', escape)
-                             : escape + 3;
-        if (end == std::string::npos || end >= cut) {
-            cut = escape;
+    const auto backslash = cut == 0 ? std::string::npos : text.rfind('\\', cut - 1);
+    if (backslash != std::string::npos && cut - backslash < 8) {
+        const bool braced = backslash + 1 < text.size() && text[backslash + 1] == 'u';
+        // One past the escape; a "\u" without its brace is no escape and is cut anywhere.
+        const std::size_t escapeEnd = braced ? text.find('}', backslash) + 1 : backslash + 4;
+        if (escapeEnd > cut) {
+            cut = backslash;
         }
     }
     return cut;
 }
+
 std::string Masked(std::string text, const std::vector<std::string>& secrets) {
     for (const std::string& secret : secrets) {
         for (auto at = text.find(secret); at != std::string::npos;
