@@ -89,4 +89,29 @@ TEST(FileListingTest, NameFilterAndRecursionAreHonoured) {
     EXPECT_TRUE(flat[0].ends_with("a.txt"));
 }
 
+TEST(FileListingTest, LinkToFolderIsNeitherWalkedNorListedButLinkToFileIsAFile) {
+    TempFolder folder;
+    folder.Write("q/real/file.txt", "x");
+    std::error_code failed;
+    // A link back to its own parent: a walk that followed it would never end.
+    std::filesystem::create_directory_symlink(folder.Path() / "q", folder.Path() / "q" / "loop",
+                                              failed);
+    if (failed)
+        GTEST_SKIP() << "no symbolic links here: " << failed.message();
+    std::filesystem::create_symlink(folder.Path() / "q" / "real" / "file.txt",
+                                    folder.Path() / "q" / "file-link", failed);
+    platform::PathList files;
+    std::vector<platform::UnreadableFolder> unreadable;
+    platform::ListFilesBelow(folder.File("q"), files, unreadable);
+    std::vector<std::string> listed = Entries(files);
+    std::sort(listed.begin(), listed.end());
+    const std::string separator(1, platform::PathSeparator);
+    std::vector<std::string> expected{folder.File("q") + separator + "real" + separator +
+                                      "file.txt"};
+    if (!failed)
+        expected.insert(expected.begin(), folder.File("q") + separator + "file-link");
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(unreadable.empty());
+}
+
 }  // namespace

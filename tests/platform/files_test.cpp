@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <filesystem>
+#include <iterator>
 
 #include "temp_folder.h"
 
 namespace {
-
-std::map<std::string, platform::DirectoryEntry> EntriesOf(const std::string& folder) {
-    std::map<std::string, platform::DirectoryEntry> entries;
-    platform::ForEachDirectoryEntry(
-        folder, [&](const platform::DirectoryEntry& entry) { entries[entry.name] = entry; });
-    return entries;
-}
 
 TEST(FilesTest, ExistenceTellsFilesFromFolders) {
     TempFolder folder;
@@ -36,44 +30,6 @@ TEST(FilesTest, CreateDirectoriesMakesMissingParents) {
     EXPECT_FALSE(platform::CreateDirectories(folder.File("plain/sub")));
 }
 
-TEST(FilesTest, DirectoryEntriesIncludeHiddenNamesAndTellFolders) {
-    TempFolder folder;
-    folder.Write("a.txt", "1");
-    folder.Write(".hidden", "2");
-    folder.Write("sub/inner.txt", "3");
-    const auto entries = EntriesOf(folder.File(""));
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_FALSE(entries.at("a.txt").isDirectory);
-    EXPECT_FALSE(entries.at(".hidden").isDirectory);
-    EXPECT_TRUE(entries.at("sub").isDirectory);
-    EXPECT_FALSE(entries.at("sub").isDirectoryLink);
-}
-
-TEST(FilesTest, MissingDirectoryCannotBeListed) {
-    TempFolder folder;
-    EXPECT_THROW(EntriesOf(folder.File("missing")), platform::SystemError);
-}
-
-TEST(FilesTest, LinkToFolderIsReportedAsLinkNotFolder) {
-    TempFolder folder;
-    folder.Write("real/file.txt", "x");
-    std::error_code failed;
-    // A link back to its own parent: a walk that followed it would never end.
-    std::filesystem::create_directory_symlink(folder.Path(), folder.Path() / "real" / "loop",
-                                              failed);
-    if (failed)
-        GTEST_SKIP() << "no symbolic links here: " << failed.message();
-    std::filesystem::create_symlink(folder.Path() / "real" / "file.txt",
-                                    folder.Path() / "real" / "file-link", failed);
-    const auto entries = EntriesOf(folder.File("real"));
-    EXPECT_TRUE(entries.at("loop").isDirectoryLink);
-    EXPECT_FALSE(entries.at("loop").isDirectory);
-    if (!failed) {
-        EXPECT_FALSE(entries.at("file-link").isDirectory);
-        EXPECT_FALSE(entries.at("file-link").isDirectoryLink);
-    }
-}
-
 TEST(FilesTest, WriteFileAtomicReplacesContentAndLeavesNoTemporaryFile) {
     TempFolder folder;
     const std::string file = folder.File("snapshot.txt");
@@ -82,7 +38,7 @@ TEST(FilesTest, WriteFileAtomicReplacesContentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(platform::ReadFileBytes(file), "second\r\n");
     platform::WriteFileAtomic(file, "");
     EXPECT_EQ(platform::ReadFileBytes(file), "");
-    EXPECT_EQ(EntriesOf(folder.File("")).size(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
     EXPECT_THROW(platform::WriteFileAtomic(folder.File("missing/x.txt"), "x"),
                  platform::SystemError);
 }

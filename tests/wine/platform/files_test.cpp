@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../platform/temp_folder.h"
+#include "platform/file_listing.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -52,10 +53,12 @@ TEST(Win32FilesTest, PathsBeyondMaxPathWorkForEveryOperation) {
     platform::AppendToFile(file, "zwei\r\n");
     EXPECT_EQ(platform::ReadFileBytes(file), "eins\r\nzwei\r\n");
     EXPECT_TRUE(platform::FileExists(file));
-    std::vector<std::string> names;
-    platform::ForEachDirectoryEntry(
-        deep, [&](const platform::DirectoryEntry& entry) { names.push_back(entry.name); });
-    EXPECT_EQ(names, std::vector<std::string>{"gefunden.txt"});
+    platform::PathList listed;
+    std::vector<platform::UnreadableFolder> unreadable;
+    platform::ListFilesBelow(folder.File("Q"), listed, unreadable);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], file);
+    EXPECT_TRUE(unreadable.empty());
     EXPECT_TRUE(platform::RemoveFile(file));
     EXPECT_FALSE(platform::FileExists(file));
 
