@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int TlsPositions = 4;
-
 std::string Setting(const char* section, const char* key, const char* defaultValue = "") {
     return GetIni(IniFileName, section, key, defaultValue);
 }
@@ -34,14 +32,14 @@ void RequireReadableSettings() {
 }
 
 // The window's fields after it has been filled from the settings file, in the same order and
-// with the same defaults and conversions (a stored TLS index outside the list selects nothing).
+// with the same defaults and conversions (a stored TLS index outside the list selects nothing,
+// which SendTestMail refuses as the window does).
 TestMailSettings StoredTestMailSettings() {
     TestMailSettings mail;
     mail.from = Setting("SMTP", "From");
     mail.to = Setting("SMTP", "To");
     mail.server = Setting("SMTP", "SMTPServer");
-    const int tlsIndex = TextToInt(Setting("SMTP", "TLSIndex", "0"));
-    mail.tlsPosition = tlsIndex >= 0 && tlsIndex < TlsPositions ? tlsIndex : -1;
+    mail.tlsPosition = TextToInt(Setting("SMTP", "TLSIndex", "0"));
     mail.port = Setting("SMTP", "SMTPPort", "25");
     mail.subject = Setting("SMTP", "Subject");
     const std::string messageTemplate = DecodeMultiLineValue(Setting("SMTP", "Message"));
