@@ -114,7 +114,8 @@ for suite in "${suites[@]}"; do
         not_run win32 "the build failed"
       elif ! route=$(scripts/wine/wine32.sh --check 2>&1); then
         echo "$route" >&2
-        not_run win32 "${route#wine32: }" route
+        reason=$(grep '^wine32: ' <<<"$route" | tail -n 1)
+        not_run win32 "${reason#wine32: }" route
       else
         describe[win32]+=" [32-bit code: $route]"
         run_ctest win32 "$started" scripts/wine/session.sh --arch win32 \
