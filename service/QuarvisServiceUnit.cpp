@@ -219,8 +219,13 @@ bool TServiceQuarvis::CompareQuarantine() {
     return false;
 }
 
-void TServiceQuarvis::ReportUnreadableFolder(const std::string& message, bool /*begins*/) {
-    platform::ReportErrorEvent(ServiceName, message);
+void TServiceQuarvis::ReportUnreadableFolder(const std::string& message, bool begins) {
+    // A folder whose changes go unnoticed is an error; that it is readable again, a notice.
+    if (begins) {
+        platform::ReportErrorEvent(ServiceName, message);
+    } else {
+        platform::ReportInformationEvent(ServiceName, message);
+    }
 }
 
 void TServiceQuarvis::StoreNewSnapshot() {
