@@ -61,6 +61,12 @@ wait_for_line() {  # file regex seconds
     done
     return 1
 }
+# The service's warning about a settings file with a password that other users may read. The log
+# is in the ANSI code page, so the umlaut is matched as any byte.
+count_warnings() {  # log
+    tr -d '\r' <"$1" |
+        LC_ALL=C grep -Ec 'Die Einstellungsdatei .* ist f.r andere Benutzer lesbar - \[Fail\]$'
+}
 wait_until_gone() {  # path seconds
     local deadline=$((SECONDS + $2))
     while [ -e "$1" ] && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
@@ -87,7 +93,8 @@ settings="$install_dir/ServiceQuarvis.ini"
 snapshot="$install_dir/Daten/snapshot.txt"
 log="$install_dir/Log/ServiceQuarvis.log"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quarvis Einstellungen.lnk"
-quarantine="$drive_c/Quarantaene"
+# A folder of its own: other suites of the session leave files in theirs.
+quarantine="$drive_c/Quarantaene-Setup"
 hand_dir="$drive_c/Quarvis"
 hand_windows='C:\Quarvis'
 
@@ -160,23 +167,25 @@ expect_true "settings file shut to Users" settings_shut_to_users
 
 # --- The installed service mails a change --------------------------------------------------
 
+rm -rf "$quarantine"
 mkdir -p "$quarantine"
 /usr/bin/python3 "$smtp_server" --port-file "$work/smtp.port" --maildir "$work/mail" \
     >"$work/smtp.out" 2>&1 &
 background_pids+=("$!")
 expect_true "SMTP server started" wait_for_line "$work/smtp.port" '^[0-9]+$' 20
 # Written in place, so the file keeps the rights the setup gave it.
-printf '%s\r\n' '[General]' 'QCheck=1' 'QPath=C:\Quarantaene' 'PassEncrypt=0' \
+printf '%s\r\n' '[General]' 'QCheck=1' 'QPath=C:\Quarantaene-Setup' 'PassEncrypt=0' \
     '[Debug]' 'Debug=Y' \
     '[SMTP]' 'SMTPServer=127.0.0.1' "SMTPPort=$(cat "$work/smtp.port")" 'TLSIndex=0' \
     'From=quarvis@example.test' 'To=admin@example.test' 'Subject=Quarantaene geaendert' \
-    'Message=Neue Datei in %s' >"$settings"
+    'Message=Neue Datei in %s' 'Password=geheim' >"$settings"
 # The interval is read when the loop starts.
 expect_eq "restart with the settings" 1 "$(svcctl action $quarvis RESTART)"
 expect_true "first check" wait_for_line "$log" 'Service \| Execute' 30
+expect_eq "no warning about the protected settings file" 0 "$(count_warnings "$log")"
 echo virus >"$quarantine/eicar.com"
 expect_true "mail about the dropped file" \
-    wait_for_line "$work/mail/0001.body.txt" 'Neue Datei in C:\\Quarantaene' 30
+    wait_for_line "$work/mail/0001.body.txt" 'Neue Datei in C:\\Quarantaene-Setup' 30
 expect_true "snapshot names the file" wait_for_line "$snapshot" 'eicar\.com' 10
 
 # --- Upgrade over the running installation -------------------------------------------------
@@ -202,7 +211,7 @@ expect_true "settings file shut to Users after the upgrade" settings_shut_to_use
 expect_true "service runs after the upgrade" svcctl wait $quarvis 4 30
 echo more >"$quarantine/second.com"
 expect_true "mail after the upgrade, with the kept settings" \
-    wait_for_line "$work/mail/0002.body.txt" 'Neue Datei in C:\\Quarantaene' 30
+    wait_for_line "$work/mail/0002.body.txt" 'Neue Datei in C:\\Quarantaene-Setup' 30
 
 # --- A program in use: the upgrade is refused and the installation stays as it was ----------
 
@@ -255,6 +264,8 @@ wine_run "$hand_windows\\QuarvisService.exe" /install /silent >"$work/hand.out" 
 expect_eq "hand-made service started" 1 "$(svcctl action $quarvis START)"
 expect_true "hand-made service checks" wait_for_line "$hand_dir/Protokoll/ServiceQuarvis.log" \
     'Service \| Execute' 30
+expect_eq "warning about a password everyone may read" 1 \
+    "$(count_warnings "$hand_dir/Protokoll/ServiceQuarvis.log")"
 
 expect_eq "upgrade of the hand-made installation" 0 "$(run_setup /S)"
 for program in "${programs[@]}" Uninstall.exe; do
@@ -271,8 +282,10 @@ expect_true "hand-made settings shut to Users" settings_shut_to_users "$hand_win
 expect_true "upgraded service runs" svcctl wait $quarvis 4 30
 echo third >"$quarantine/third.com"
 expect_true "mail from the upgraded hand-made installation" \
-    wait_for_line "$work/mail/0003.body.txt" 'Neue Datei in C:\\Quarantaene' 30
+    wait_for_line "$work/mail/0003.body.txt" 'Neue Datei in C:\\Quarantaene-Setup' 30
 expect_true "snapshot where the key says" wait_for_line "$hand_dir/Stand/liste.txt" 'third\.com' 10
+expect_eq "no warning once the setup protected the file" 1 \
+    "$(count_warnings "$hand_dir/Protokoll/ServiceQuarvis.log")"
 
 wine_run "$hand_windows\\Uninstall.exe" /S >"$work/uninstall.out" 2>&1
 expect_true "hand-made installation removed" wait_until_gone "$hand_dir/Uninstall.exe" 60
