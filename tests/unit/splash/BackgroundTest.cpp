@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Texture.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -170,9 +170,9 @@ Bitmap24 Gradient(int width, int height) {
     Bitmap24 picture{width, height, {}};
     for (int row = 0; row < height; ++row) {
         for (int x = 0; x < width; ++x) {
-            picture.Bgr.insert(picture.Bgr.end(),
-                               {static_cast<std::uint8_t>(row * 2), static_cast<std::uint8_t>(x),
-                                static_cast<std::uint8_t>(x + row)});
+            picture.Bgr.push_back(static_cast<std::uint8_t>(row * 2));
+            picture.Bgr.push_back(static_cast<std::uint8_t>(x));
+            picture.Bgr.push_back(static_cast<std::uint8_t>(x + row));
         }
     }
     return picture;
@@ -210,8 +210,7 @@ TEST(SaveBackgroundFileTest, WritesAndOverwritesTheFile) {
     SaveBackgroundFile(file, Gradient(3, 2), true, ignore);
     SaveBackgroundFile(file, Gradient(256, 128), true, ignore);
     EXPECT_TRUE(BackgroundFileExists(file));
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = platform::ReadFileBytes(file);
     EXPECT_EQ(bytes, EncodeBmp24(Gradient(256, 128)));
     std::filesystem::remove_all(folder);
     EXPECT_THROW(
@@ -249,8 +248,7 @@ TEST(SaveBackgroundFileTest, ClearsAnOldFileBeforeTheWriteAndHidesTheNewOneAfter
             file, Gradient(2, 2), c.hide,
             [&](const std::string& name, BackgroundFileAttributes attributes) {
                 EXPECT_EQ(name, file) << c.name;
-                std::ifstream in(name, std::ios::binary);
-                const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+                const std::string bytes = platform::ReadFileBytes(name);
                 calls.push_back(std::string(attributes == BackgroundFileAttributes::Hidden
                                                 ? "hidden"
                                                 : "normal") +

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -14,8 +14,7 @@ namespace {
 TEST(PictureFuzzReplayTest, EveryCorpusInputIsDecodedOrRefusedCleanly) {
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(QUARVIS_PICTURE_CORPUS)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::string bytes = platform::ReadFileBytes(entry.path().string());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                          bytes.size()),

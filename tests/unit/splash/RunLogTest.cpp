@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -81,10 +81,7 @@ class RunLogFileTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    std::string ReadFile() const {
-        std::ifstream in(file_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string ReadFile() const { return platform::ReadFileBytes(file_); }
 
     std::filesystem::path folder_;
     std::string file_;
