@@ -155,6 +155,11 @@ std::string ReadFileBytes(const std::string& path) {
     if (file.Get() < 0)
         ThrowSystemError("Datei nicht lesbar:", path, errno);
     std::string bytes;
+    // Sized once from the file's length: the snapshot of a million paths would otherwise be
+    // copied some twenty times while its buffer doubles.
+    struct stat status {};
+    if (fstat(file.Get(), &status) == 0 && status.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     while (true) {
         const ssize_t result = read(file.Get(), buffer, sizeof buffer);
