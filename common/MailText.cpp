@@ -257,8 +257,9 @@ std::string PrintableName(const std::string& name) {
 }
 
 std::string RenderChangeList(const std::vector<std::string>& added,
-                             const std::vector<std::string>& removed, const std::string& folder) {
-    const std::size_t total = added.size() + removed.size();
+                             const std::vector<std::string>& removed, const std::string& folder,
+                             std::size_t notListed) {
+    const std::size_t total = added.size() + removed.size() + notListed;
     std::string list;
     std::size_t shown = 0;
     const auto append = [&](const std::vector<std::string>& paths, const char* mark) {

@@ -26,9 +26,11 @@ constexpr std::size_t MaxFieldWidth = 998;
 // The list that "%c" stands for: one line per added ("+ ") and removed ("\u2212 ") file, added
 // first, each path relative to the watched folder and made printable (PrintableName); after
 // MaxChangeLines lines, "... und N weitere" for the rest. Lines are separated by CR LF.
+// notListed counts further changes whose paths the caller did not keep.
 constexpr std::size_t MaxChangeLines = 50;
 std::string RenderChangeList(const std::vector<std::string>& added,
-                             const std::vector<std::string>& removed, const std::string& folder);
+                             const std::vector<std::string>& removed, const std::string& folder,
+                             std::size_t notListed = 0);
 
 // A file name as a mail may show it: line breaks, tabs and other control characters, bytes that
 // are not UTF-8, and the invisible characters that reorder or separate text are shown as escapes

@@ -1,5 +1,6 @@
 #include "QuarvisServiceUnit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <stdexcept>
@@ -162,9 +163,9 @@ void TServiceQuarvis::MailChange() {
         PasswordFromStoredForm(GetIni(IniFileName, "SMTP", "Password", ""), passEncrypt != "0");
     const std::string subject = GetIni(IniFileName, "SMTP", "Subject", "");
     const std::string folder = GetIni(IniFileName, "General", "QPath", "");
-    const std::string body =
-        FormatMailBody(DecodeMultiLineValue(GetIni(IniFileName, "SMTP", "Message", "")), folder,
-                       RenderChangeList(LastChanges.added, LastChanges.removed, folder));
+    const std::string body = FormatMailBody(
+        DecodeMultiLineValue(GetIni(IniFileName, "SMTP", "Message", "")), folder,
+        RenderChangeList(LastChanges.added, LastChanges.removed, folder, LastChanges.notKept));
     const std::string server = GetIni(IniFileName, "SMTP", "SMTPServer", "");
     const std::string tlsIndex = GetIni(IniFileName, "SMTP", "TLSIndex", "");
     const std::string port = GetIni(IniFileName, "SMTP", "SMTPPort", "25");
@@ -208,10 +209,15 @@ bool TServiceQuarvis::CompareQuarantine() {
     if (difference.Unchanged())
         return true;
     std::vector<std::size_t> order = SortOrderAfterChange(listed, stored, difference);
-    for (const std::size_t position : difference.added)
-        LastChanges.added.emplace_back(listed[position]);
-    for (const std::size_t position : difference.removed)
-        LastChanges.removed.emplace_back(stored[position]);
+    const auto keep = [this](const std::vector<std::size_t>& positions,
+                             const platform::PathList& paths, std::vector<std::string>& kept) {
+        const std::size_t count = std::min(positions.size(), MaxChangeLines);
+        for (std::size_t index = 0; index < count; ++index)
+            kept.emplace_back(paths[positions[index]]);
+        LastChanges.notKept += positions.size() - count;
+    };
+    keep(difference.added, listed, LastChanges.added);
+    keep(difference.removed, stored, LastChanges.removed);
     newSnapshotPending = true;
     newSnapshotPath = snapshotPath;
     newSnapshot = std::move(listed);

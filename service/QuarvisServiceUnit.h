@@ -20,10 +20,13 @@ std::string ServiceDescription();             // maker's web address | German de
 
 // What a check that found a change saw: the full paths (as listed) that came and went, each in
 // snapshot order. Compared exactly, so a rename that only changes letter case is one removed and
-// one added path; a path listed twice counts twice.
+// one added path; a path listed twice counts twice. Only the first MaxChangeLines paths of each
+// kind are kept, the rest only counted: the mail shows no more, and the first check of a large
+// tree would otherwise hold every path a second time.
 struct QuarantineChanges {
     std::vector<std::string> added;
     std::vector<std::string> removed;
+    std::size_t notKept = 0;  // changes beyond the two lists
 };
 
 class TServiceQuarvis {

@@ -163,18 +163,21 @@ TEST(RenderChangeListTest, CutsOffAfterTheLineLimit) {
         return result;
     };
     const struct {
-        std::size_t added, removed;
+        std::size_t added, removed, notListed;
         std::size_t lines;
         const char* last;
     } cases[] = {
-        {MaxChangeLines, 0, MaxChangeLines, "+ n49"},
-        {MaxChangeLines - 1, 1, MaxChangeLines, "\xE2\x88\x92 r0"},
-        {MaxChangeLines + 1, 0, MaxChangeLines + 1, "... und 1 weitere"},
-        {30, 40000, MaxChangeLines + 1, "... und 39980 weitere"},
+        {MaxChangeLines, 0, 0, MaxChangeLines, "+ n49"},
+        {MaxChangeLines - 1, 1, 0, MaxChangeLines, "\xE2\x88\x92 r0"},
+        {MaxChangeLines + 1, 0, 0, MaxChangeLines + 1, "... und 1 weitere"},
+        {30, 40000, 0, MaxChangeLines + 1, "... und 39980 weitere"},
+        // The caller kept only the shown paths and counted the rest.
+        {MaxChangeLines, 0, 7, MaxChangeLines + 1, "... und 7 weitere"},
+        {2, 1, 0, 3, "\xE2\x88\x92 r0"},
     };
     for (const auto& c : cases) {
-        const auto shown =
-            lines(RenderChangeList(paths(c.added, "n"), paths(c.removed, "r"), "/srv/q"));
+        const auto shown = lines(
+            RenderChangeList(paths(c.added, "n"), paths(c.removed, "r"), "/srv/q", c.notListed));
         ASSERT_EQ(shown.size(), c.lines) << c.added << "/" << c.removed;
         EXPECT_EQ(shown.back(), c.last);
         EXPECT_EQ(shown.front(), c.added > 0 ? "+ n0" : Minus + "r0");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "MailText.h"
 #include "QuarvisServiceUnit.h"
 #include "ServiceFixture.h"
 #include "SnapshotFile.h"
@@ -140,6 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ChangeCase>& testCase) {
         return std::string(testCase.param.name);
     });
+
+TEST_F(CompareQuarantineTest, ManyChangesKeepTheMailsPathsAndCountTheRest) {
+    for (int index = 0; index < 70; ++index)
+        WriteText(Quarantine() / ("old" + std::to_string(index)), "x");
+    ASSERT_FALSE(CheckAndStore());
+    EXPECT_EQ(service.LastChanges.added.size(), MaxChangeLines);
+    EXPECT_EQ(service.LastChanges.notKept, 70 - MaxChangeLines);
+    for (int index = 0; index < 60; ++index)
+        fs::remove(Quarantine() / ("old" + std::to_string(index)));
+    WriteText(Quarantine() / "new", "x");
+    ASSERT_FALSE(service.CompareQuarantine());
+    EXPECT_EQ(service.LastChanges.added, std::vector<std::string>{InQuarantine("new")});
+    EXPECT_EQ(service.LastChanges.removed.size(), MaxChangeLines);
+    EXPECT_EQ(service.LastChanges.notKept, 60 - MaxChangeLines);
+    EXPECT_EQ(service.LastChanges.removed.front(), InQuarantine("old0"));
+}
 
 TEST_F(CompareQuarantineTest, OddNamesAreNoChangeAtTheNextCheck) {
     // Stored and read back exactly, so they do not trigger a mail at every check.
