@@ -128,7 +128,7 @@ class Session:
         rect = [int(value) for value in rect_line.split()]
         return rect, None if attributes == "missing" else int(attributes, 16)
 
-    def settled_rect(self, timeout=10):
+    def settled_rect(self, timeout=30):
         """The window's rectangle once it has its final size: the watcher answers as soon as the
         window exists, which through qemu can be before Windows has sized it."""
         deadline = time.monotonic() + timeout
@@ -138,7 +138,7 @@ class Session:
             rect = self.window_rect()
         return rect
 
-    def screenshot(self, rect, name, timeout=10):
+    def screenshot(self, rect, name, timeout=30):
         """The splash's own X window, found by the rectangle Windows reports for it (Wine may
         place it there a moment after Windows reports it)."""
         deadline = time.monotonic() + timeout
@@ -205,7 +205,7 @@ def x_windows():
     return windows
 
 
-def gl_panel_window(timeout=10):
+def gl_panel_window(timeout=30):
     """Wine's offscreen window holding the panel's OpenGL frames: of the panel's exact size, a
     child of a 1x1 window at -1,-1 (Wine's holder of offscreen windows)."""
     deadline = time.monotonic() + timeout
@@ -222,9 +222,19 @@ def gl_panel_window(timeout=10):
 
 
 def capture(window_id, path):
-    taken = subprocess.run(["import", "-window", window_id, path], capture_output=True, timeout=60)
+    # import waits for a mouse click to pick a window when the id has gone meanwhile.
+    try:
+        taken = subprocess.run(["import", "-window", window_id, path], capture_output=True,
+                               timeout=20)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"X window {window_id} went away before it was captured")
     check(taken.returncode == 0, f"cannot capture X window {window_id}: {taken.stderr.decode()}")
     return path
+
+
+def capture_gl_frame(path):
+    """Asks for the offscreen window anew each time: Wine may replace it, e.g. on a resize."""
+    return capture(gl_panel_window(), path)
 
 
 def wait_exit(process, seconds):
@@ -245,10 +255,11 @@ def expect_lines(lines, patterns):
 
 
 def parse_ppm(data, name):
-    """Width, height and RGB bytes of a binary PPM with a 255 maximum."""
-    parts = data.split(maxsplit=4)
-    check(len(parts) == 5 and parts[0] == b"P6", name + " is no binary PPM")
-    width, height, pixels = int(parts[1]), int(parts[2]), parts[4]
+    """Width, height and RGB bytes of a binary PPM with a 255 maximum. Exactly one blank ends
+    the header: the pixels may begin with bytes that read as blanks."""
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    check(header is not None, name + " is no binary PPM with a 255 maximum")
+    width, height, pixels = int(header[1]), int(header[2]), data[header.end():]
     check(len(pixels) == width * height * 3, name + " is cut short")
     return width, height, pixels
 
@@ -314,14 +325,14 @@ def remove_products():
 # --- scenarios -------------------------------------------------------------------------------
 
 def scenario_timed_run(session):
-    """-t=8 -log: animates, hides its background file while running, ends by itself with 0.
-    (Eight seconds leave room for the two animation frames taken 2.5 s apart, even where every
-    Wine process starts slowly, as through qemu on a busy machine.)"""
+    """-t=15 -log: animates, hides its background file while running, ends by itself with 0.
+    (Fifteen seconds leave room for the two animation frames taken 2.5 s apart, even where every
+    Wine process starts slowly and OpenGL renders slowly, as through qemu on a busy machine.)"""
     register_products()
     try:
         watcher = session.watch("brevon.bmp")
         started = time.monotonic()
-        process = session.start("-t=8", "-log")
+        process = session.start("-t=15", "-log")
         _, attributes = session.watched(watcher)
         rect = session.settled_rect()
         check(tuple(rect[2:]) == WINDOW_SIZE,
@@ -330,24 +341,24 @@ def scenario_timed_run(session):
         check((attributes & ~FILE_ATTRIBUTE_ARCHIVE) == FILE_ATTRIBUTE_HIDDEN,
               f"brevon.bmp attributes {attributes:#x}, expected hidden alone")
         # The animation starts 0.2 s after the window; random drops fall about every 0.5 s.
-        panel = gl_panel_window()
-        time.sleep(0.5)
+        gl_panel_window()
+        time.sleep(1.0)
         window = screenshot_ppm(session.screenshot(rect, "splash-window.png"))
-        frame_files = [capture(panel, os.path.join(session.out, "splash-frame1.png"))]
+        frame_files = [capture_gl_frame(os.path.join(session.out, "splash-frame1.png"))]
         # Far apart: under Wine most of a frame's time goes to the message pumping, which the
         # ripples' clock does not count, so the water needs seconds to move visibly.
         time.sleep(2.5)
-        frame_files.append(capture(panel, os.path.join(session.out, "splash-frame2.png")))
+        frame_files.append(capture_gl_frame(os.path.join(session.out, "splash-frame2.png")))
         code = wait_exit(process, 60)
         elapsed = time.monotonic() - started
     finally:
         remove_products()
     check(code == 0, f"exit code {code}, expected 0")
-    check(elapsed >= 8, f"ended after {elapsed:.1f} s, before its close time")
+    check(elapsed >= 15, f"ended after {elapsed:.1f} s, before its close time")
     check(not os.path.exists(os.path.join(session.work, "brevon.bmp")),
           "brevon.bmp is left behind")
     expect_lines(session.log_lines(),
-                 START_LINES + [r"Param \[1\]: -t=8", r"Param \[2\]: -log"] + ANIMATED_START
+                 START_LINES + [r"Param \[1\]: -t=15", r"Param \[2\]: -log"] + ANIMATED_START
                  + END_LINES)
 
     check_frame_drawn(window, "the window")
