@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -73,7 +74,13 @@ TEST(UnreadableFolderReportTest, TellsOnceWhenAFolderBecomesUnreadableAndOnceWhe
             const Check& check = reportCase.checks[i];
             messages.clear();
             report.Update(check.watched, check.unreadable);
-            EXPECT_EQ(messages, check.expected) << "check " << i + 1;
+            // Several folders of one check are told in path order, which depends on where the
+            // temporary and the current folder lie; which messages come is what counts.
+            std::vector<Message> expected = check.expected;
+            const auto byText = [](const Message& a, const Message& b) { return a.text < b.text; };
+            std::sort(messages.begin(), messages.end(), byText);
+            std::sort(expected.begin(), expected.end(), byText);
+            EXPECT_EQ(messages, expected) << "check " << i + 1;
         }
     }
 }
