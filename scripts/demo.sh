@@ -72,7 +72,7 @@ SMTPServer=127.0.0.1
 SMTPPort=$port
 TLSIndex=0
 Subject=Quarantäne hat sich geändert
-Message=Im Quarantäne-Ordner %s hat sich etwas geändert.%nBitte prüfen.
+Message=Im Quarantäne-Ordner %s hat sich etwas geändert:%n%c%nBitte prüfen.
 [Debug]
 Debug=Y
 INI
