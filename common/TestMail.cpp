@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "TextConversion.h"
+#include "mail/SendOneMail.h"
 
 namespace {
 
@@ -48,25 +49,8 @@ void SendTestMail(const TestMailSettings& mail, const SmtpEvents& events,
     settings.username = mail.username;
     settings.password = mail.password;
 
-    const MailMessage message{mail.from, mail.to, mail.subject, mail.body};
-    CheckMailAddresses(message);  // a bad address is reported before any connection is made
-
     SmtpClient client(events);
-    client.Connect(settings);
-    SmtpReply reply;
-    try {
-        reply = client.Send(message);
-    } catch (...) {
-        // The send's own error is the one worth showing; a failing QUIT after it is not.
-        try {
-            client.Disconnect();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
-    // The server's answer is shown while the connection is still open; QUIT follows it.
-    showReply(reply);
-    client.Disconnect();
+    SendOneMail(client, settings, {mail.from, mail.to, mail.subject, mail.body}, showReply);
 }
 
 std::string TestMailResultText(const SmtpReply& reply) {

@@ -25,7 +25,7 @@ struct TestMailSettings {
 // Sends the test mail. showReply gets the server's reply to the end of the message data while
 // the connection is still open; QUIT follows only when it returns. Throws for no TLS selection,
 // a port that is not a number from 1 to 65535 (before connecting) and every error of the SMTP
-// dialogue; a failing QUIT after a failed send does not hide the send's own error.
+// dialogue (see SendOneMail).
 void SendTestMail(const TestMailSettings& mail, const SmtpEvents& events,
                   const std::function<void(const SmtpReply& reply)>& showReply);
 

@@ -10,6 +10,7 @@
 #include "PasswordStore.h"
 #include "SnapshotComparison.h"
 #include "SnapshotFile.h"
+#include "mail/SendOneMail.h"
 #include "platform/clock.h"
 #include "platform/collate.h"
 #include "platform/eventlog.h"
@@ -266,28 +267,7 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
     settings.abortRequested = [this] {
         return runningContext != nullptr && runningContext->StopRequested();
     };
-    CheckMailAddresses(message);
-
-    IdSMTP->Connect(settings);
-    try {
-        IdSMTP->Send(message);
-    } catch (...) {
-        // The send's error is the one to report; a failing QUIT on the way out must not hide it.
-        try {
-            IdSMTP->Disconnect();
-        } catch (...) {
-        }
-        throw;
-    }
-    try {
-        IdSMTP->Disconnect();
-    } catch (const platform::NetworkAborted&) {
-        // Stopped during QUIT: the server has the mail and the connection is closed.
-    } catch (const std::exception& error) {
-        throw SmtpQuitError(std::string("Die Mail wurde angenommen, aber das Abmelden (QUIT) vom "
-                                        "SMTP-Server schlug fehl: ") +
-                            error.what());
-    }
+    SendOneMail(*IdSMTP, settings, message);
 }
 
 void TServiceQuarvis::IdSMTPConnected() {

@@ -41,6 +41,11 @@ std::string Format(const LocalDateTime& when, nl_item formatItem) {
     return std::string(buffer, length);
 }
 
+LocalDateTime FromParts(const std::tm& parts, int millisecond) {
+    return LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                         parts.tm_min,         parts.tm_sec,     millisecond};
+}
+
 }  // namespace
 
 LocalDateTime Now() {
@@ -48,15 +53,18 @@ LocalDateTime Now() {
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm parts{};
     localtime_r(&now.tv_sec, &parts);
-    LocalDateTime result;
-    result.year = parts.tm_year + 1900;
-    result.month = parts.tm_mon + 1;
-    result.day = parts.tm_mday;
-    result.hour = parts.tm_hour;
-    result.minute = parts.tm_min;
-    result.second = parts.tm_sec;
-    result.millisecond = static_cast<int>(now.tv_nsec / 1000000);
-    return result;
+    return FromParts(parts, static_cast<int>(now.tv_nsec / 1000000));
+}
+
+std::optional<ZonedDateTime> LocalTimeAt(std::time_t when) {
+    // localtime_r need not look at TZ again once it has read it; a changed zone (a test, an
+    // administrator's TZ for the service) must count.
+    tzset();
+    std::tm parts{};
+    if (localtime_r(&when, &parts) == nullptr)
+        return std::nullopt;
+    return ZonedDateTime{FromParts(parts, 0), parts.tm_wday,
+                         static_cast<int>(parts.tm_gmtoff / 60)};
 }
 
 std::string FormatShortDate(const LocalDateTime& when) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <climits>
+
 #include "platform/files.h"
 #include "win32_support.h"
 
@@ -36,13 +38,49 @@ std::string Format(FormatFunction format, const LocalDateTime& when, const char*
     win32::ThrowSystemError(what, GetLastError());
 }
 
+LocalDateTime FromSystemTime(const SYSTEMTIME& time) {
+    return LocalDateTime{time.wYear,   time.wMonth,  time.wDay,         time.wHour,
+                         time.wMinute, time.wSecond, time.wMilliseconds};
+}
+
+// 100-nanosecond ticks since 1601, the unit in which two SYSTEMTIMEs can be subtracted.
+std::optional<long long> Ticks(const SYSTEMTIME& time) {
+    FILETIME fileTime{};
+    if (!SystemTimeToFileTime(&time, &fileTime))
+        return std::nullopt;
+    return static_cast<long long>(fileTime.dwHighDateTime) << 32 | fileTime.dwLowDateTime;
+}
+
+constexpr long long kTicksPerSecond = 10000000;
+constexpr long long kTicksPerMinute = 60 * kTicksPerSecond;
+// 1601-01-01 to 1970-01-01.
+constexpr long long kUnixEpochTicks = 11644473600LL * kTicksPerSecond;
+
 }  // namespace
+
+std::optional<ZonedDateTime> LocalTimeAt(std::time_t when) {
+    // Before 1970 or so far ahead that the ticks would overflow: no date a mail can carry.
+    if (when < 0 || when > (LLONG_MAX - kUnixEpochTicks) / kTicksPerSecond)
+        return std::nullopt;
+    const long long ticks = static_cast<long long>(when) * kTicksPerSecond + kUnixEpochTicks;
+    const FILETIME fileTime{static_cast<DWORD>(ticks & 0xFFFFFFFF),
+                            static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME universal{};
+    SYSTEMTIME local{};
+    if (!FileTimeToSystemTime(&fileTime, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        return std::nullopt;
+    const auto localTicks = Ticks(local);
+    if (!localTicks)
+        return std::nullopt;
+    return ZonedDateTime{FromSystemTime(local), local.wDayOfWeek,
+                         static_cast<int>((*localTicks - ticks) / kTicksPerMinute)};
+}
 
 LocalDateTime Now() {
     SYSTEMTIME time{};
     GetLocalTime(&time);
-    return LocalDateTime{time.wYear,   time.wMonth,  time.wDay,         time.wHour,
-                         time.wMinute, time.wSecond, time.wMilliseconds};
+    return FromSystemTime(time);
 }
 
 std::string FormatShortDate(const LocalDateTime& when) {

@@ -1,0 +1,7 @@
+// Base64 (RFC 4648, with padding): AUTH LOGIN's arguments and RFC 2047 encoded words.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string Base64(std::string_view bytes);

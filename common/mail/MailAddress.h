@@ -1,0 +1,30 @@
+// The sender and recipient settings: RFC 5321 mailboxes with an optional display name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mail/MailMessage.h"
+
+// The fields as the settings window labels them; errors about an address name them.
+inline constexpr const char* kSenderField = "Absender";
+inline constexpr const char* kRecipientField = "Empfänger";
+
+// A sender or recipient setting: "addr" or "Name <addr>", addr an RFC 5321 mailbox.
+struct Mailbox {
+    std::string displayName;     // without enclosing quotes; empty when none is given
+    std::string address;         // local-part@domain, as it goes into MAIL FROM / RCPT TO
+    bool needsSmtpUtf8 = false;  // the address holds non-ASCII characters (RFC 6531)
+};
+
+// Without the blanks and tabs at both ends.
+std::string Trim(std::string_view text);
+// The display name of "Name <addr>" from the text before the '<': trimmed, without its quotes.
+std::string DisplayNameOf(std::string_view beforeAngle);
+
+// Throws SmtpError naming the field for an empty text, anything that is not one mailbox (blanks,
+// '<', '>', control characters or parameters in the address), and text that is not UTF-8.
+Mailbox ParseMailbox(const std::string& text, const std::string& fieldName);
+// Both addresses of the message, checked before the connection is made.
+void CheckMailAddresses(const MailMessage& message);

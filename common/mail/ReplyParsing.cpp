@@ -1,0 +1,57 @@
+#include "mail/ReplyParsing.h"
+
+#include <string_view>
+
+#include "mail/SmtpError.h"
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::string SmtpReply::Text() const {
+    std::string text;
+    for (const auto& line : lines) {
+        if (&line != &lines.front()) {
+            text += "\r\n";
+        }
+        text += line;
+    }
+    return text;
+}
+
+SmtpReplyError::SmtpReplyError(const SmtpReply& reply)
+    : std::runtime_error(reply.Text().empty() ? std::to_string(reply.code)
+                                              : std::to_string(reply.code) + " " + reply.Text()),
+      reply_(reply) {}
+
+std::optional<SmtpReply> TakeReply(std::string& received, const ServerTextFilter& filter) {
+    SmtpReply reply;
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = received.find('\n', start);
+        if (end == std::string::npos) {
+            return std::nullopt;
+        }
+        std::string_view line(received.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const bool wellFormed = line.size() >= 3 && IsDigit(line[0]) && IsDigit(line[1]) &&
+                                IsDigit(line[2]) &&
+                                (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+        if (!wellFormed) {
+            throw SmtpError("Ungültige Antwort des SMTP-Servers: " + filter.Printable(line));
+        }
+        reply.code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+        reply.lines.emplace_back(line.size() > 4 ? line.substr(4) : std::string_view());
+        start = end + 1;
+        if (line.size() == 3 || line[3] == ' ') {
+            received.erase(0, start);
+            return reply;
+        }
+    }
+}

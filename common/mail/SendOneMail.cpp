@@ -1,0 +1,35 @@
+#include "mail/SendOneMail.h"
+
+#include <exception>
+#include <string>
+
+SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const MailMessage& message,
+                      const std::function<void(const SmtpReply& reply)>& accepted) {
+    CheckMailAddresses(message);  // a bad address is reported before any connection is made
+
+    client.Connect(settings);
+    SmtpReply reply;
+    try {
+        reply = client.Send(message);
+    } catch (...) {
+        // The send's error is the one to report; a failing QUIT on the way out must not hide it.
+        try {
+            client.Disconnect();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (accepted) {
+        accepted(reply);
+    }
+    try {
+        client.Disconnect();
+    } catch (const platform::NetworkAborted&) {
+        // Stopped during QUIT: the server has the mail and the connection is closed.
+    } catch (const std::exception& error) {
+        throw SmtpQuitError(std::string("Die Mail wurde angenommen, aber das Abmelden (QUIT) vom "
+                                        "SMTP-Server schlug fehl: ") +
+                            error.what());
+    }
+    return reply;
+}
