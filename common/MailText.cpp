@@ -5,8 +5,11 @@
 // "%c" is ours: that type needs a number there, so no template that worked can hold it.
 #include "MailText.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
+#include "platform/computer_name.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -74,31 +77,71 @@ std::u16string Justify(std::u16string value, std::optional<std::size_t> width, b
     return value;
 }
 
+// The body grows up to MaxBodyBytes of UTF-8 and no further, whatever the template repeats:
+// a mail server refuses a mail that is too large, and the change would then be sent again and
+// again. The rest of the template is still read, so that a format error in it is not missed.
+class BoundedBody {
+  public:
+    void Append(std::u16string_view piece) {
+        for (std::size_t i = 0; i < piece.size() && !cut_; ++i) {
+            const char16_t c = piece[i];
+            const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < piece.size() &&
+                              piece[i + 1] >= 0xDC00 && piece[i + 1] <= 0xDFFF;
+            const std::size_t bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : pair ? 4 : 3;
+            if (bytes_ + bytes > MaxBodyBytes) {
+                cut_ = true;
+                break;
+            }
+            text_ += c;
+            if (pair)
+                text_ += piece[++i];
+            bytes_ += bytes;
+        }
+    }
+    std::string Utf8() const {
+        return platform::Utf16ToUtf8(text_) + (cut_ ? std::string(BodyCutMark) : std::string());
+    }
+
+  private:
+    std::u16string text_;
+    std::size_t bytes_ = 0;
+    bool cut_ = false;
+};
+
 }  // namespace
 
 std::string FormatMailBody(const std::string& templateText, const std::string& folder,
-                           const std::string& changeList) {
+                           const std::string& changeList, const std::string& hostName) {
     const std::u16string text = platform::Utf8ToUtf16(templateText);
     const std::u16string argument = platform::Utf8ToUtf16(folder);
-    std::u16string body;
+    const std::u16string changes = platform::Utf8ToUtf16(changeList);
+    const std::u16string host = platform::Utf8ToUtf16(hostName);
+    BoundedBody body;
     std::size_t nextArgument = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (text[pos] != u'%') {
-            body += text[pos++];
+            const std::size_t end = std::min(text.find(u'%', pos), text.size());
+            body.Append(std::u16string_view(text).substr(pos, end - pos));
+            pos = end;
             continue;
         }
         DirectiveReader reader(text, pos + 1, templateText);
         if (reader.AtEnd())
             ThrowInvalid(templateText);
         if (reader.Accept(u'%')) {
-            body += u'%';
+            body.Append(u"%");
             pos = reader.Position();
             continue;
         }
-        // Bare only: an index, width or precision with it stays the format error it always was.
+        // Bare only: an index, width or precision with them stays the format error it always was.
         if (reader.Accept(u'c') || reader.Accept(u'C')) {
-            body += platform::Utf8ToUtf16(changeList);
+            body.Append(changes);
+            pos = reader.Position();
+            continue;
+        }
+        if (reader.Accept(u'h') || reader.Accept(u'H')) {
+            body.Append(host);
             pos = reader.Position();
             continue;
         }
@@ -125,11 +168,11 @@ std::string FormatMailBody(const std::string& templateText, const std::string& f
         }
         if (nextArgument > 0)
             ThrowArgumentMissing(templateText);
-        body += Justify(argument, width, leftAligned, precision);
+        body.Append(Justify(argument, width, leftAligned, precision));
         ++nextArgument;
         pos = reader.Position() + 1;
     }
-    return platform::Utf16ToUtf8(body);
+    return body.Utf8();
 }
 
 std::string EncodeMultiLineValue(const std::string& text) {
@@ -279,10 +322,17 @@ std::string RenderChangeList(const std::vector<std::string>& added,
     return list;
 }
 
-std::string FormatTestMailBody(const std::string& templateText, const std::string& folder) {
+std::string FormatTestMailBody(const std::string& templateText, const std::string& folder,
+                               const std::string& hostName) {
     const std::string prefix = FolderPrefix(folder);
+    // Marked, so that a test mail read in a hurry is not taken for an alarm.
     const std::string sampleList =
+        std::string(TestMailSampleHeading) + "\r\n" +
         RenderChangeList({prefix + "Beispiel" + platform::PathSeparator + "neue-datei.exe"},
                          {prefix + "entfernte-datei.dll"}, folder);
-    return FormatMailBody(templateText, folder, sampleList);
+    return FormatMailBody(templateText, folder, sampleList, hostName);
+}
+
+std::string FormatTestMailBody(const std::string& templateText, const std::string& folder) {
+    return FormatTestMailBody(templateText, folder, platform::ComputerName());
 }

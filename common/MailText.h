@@ -13,11 +13,18 @@ class FormatError : public std::runtime_error {
 
 // Formats the template with the watched folder as its only argument: "%s" (with optional
 // argument index 0, "-", width, precision: "%0:s", "%-20s", "%.5s") becomes the folder, "%%" one
-// percent sign, "%c" the list of changed files (changeList, see RenderChangeList); a directive
-// that needs a number or a second argument, or a width or precision above MaxFieldWidth, throws
-// FormatError.
+// percent sign, "%c" the list of changed files (changeList, see RenderChangeList), "%h" the
+// computer's name (hostName); a directive that needs a number or a second argument, or a width
+// or precision above MaxFieldWidth, throws FormatError. A body longer than MaxBodyBytes is cut
+// there and ends with BodyCutMark.
 std::string FormatMailBody(const std::string& templateText, const std::string& folder,
-                           const std::string& changeList = std::string());
+                           const std::string& changeList = std::string(),
+                           const std::string& hostName = std::string());
+
+// The most a mail's body holds, in bytes of UTF-8 (without the mark); the cut is never inside a
+// character.
+constexpr std::size_t MaxBodyBytes = 1024 * 1024;
+constexpr const char* BodyCutMark = "\r\n[... gekürzt: die Nachricht ist auf 1 MiB begrenzt]";
 
 // A mail line holds at most 998 characters (RFC 5322), so a wider field can serve no layout; a
 // bound also keeps "%999999999s" from filling the memory.
@@ -38,8 +45,12 @@ std::string RenderChangeList(const std::vector<std::string>& added,
 // disguise itself.
 std::string PrintableName(const std::string& name);
 
-// The body of a test mail: the template with the folder and a sample list for "%c".
+// The body of a test mail: the template with the folder, this computer's name for "%h" and for
+// "%c" a sample list under a heading that marks it as one.
 std::string FormatTestMailBody(const std::string& templateText, const std::string& folder);
+std::string FormatTestMailBody(const std::string& templateText, const std::string& folder,
+                               const std::string& hostName);
+constexpr const char* TestMailSampleHeading = "(Beispiel einer Liste, keine echte Änderung)";
 
 // A settings value is one line. Multi-line texts are stored with each line break as "%n": "%n"
 // is not a valid directive of the template rule, so no old value can have held it, and an old

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -53,12 +54,31 @@ struct SmtpClient::State {
     ServerTextFilter filter;
     Clock::time_point dialogueDeadline;
 
+    // Set while the reply to the final "." is awaited; the stop's grace once a stop has come then.
+    bool awaitingFinalReply = false;
+    std::optional<Clock::time_point> stopGraceEnd;
+
     // Given to the connection for all its waits: the caller's stop, and the dialogue's own end.
-    bool AbortRequested() const {
-        if (Clock::now() >= dialogueDeadline) {
+    bool AbortRequested() {
+        const auto now = Clock::now();
+        if (now >= dialogueDeadline) {
             throw platform::NetworkTimeout(DialogueTimeoutText());
         }
-        return settings.abortRequested && settings.abortRequested();
+        if (!settings.abortRequested || !settings.abortRequested()) {
+            return false;
+        }
+        // The server may have stored the mail and be about to say so: cutting the wait now
+        // leaves the change unrecorded and sends it a second time after the restart.
+        if (!awaitingFinalReply) {
+            return true;
+        }
+        if (!stopGraceEnd) {
+            stopGraceEnd = now + std::chrono::milliseconds(settings.stopGraceMilliseconds);
+            if (settings.stopDeferred) {
+                settings.stopDeferred(settings.stopGraceMilliseconds);
+            }
+        }
+        return now >= *stopGraceEnd;
     }
     std::string DialogueTimeoutText() const {
         return "Zeitüberschreitung: der Dialog mit dem SMTP-Server " + settings.host +
@@ -108,6 +128,14 @@ struct SmtpClient::State {
         }
     }
     SmtpReply ReadReply() { return ReadReply(settings.readTimeoutMilliseconds); }
+
+    SmtpReply ReadFinalReply() {
+        struct Over {
+            bool& awaiting;
+            ~Over() { awaiting = false; }
+        } over{awaitingFinalReply};
+        return ReadReply(settings.dataTerminationTimeoutMilliseconds);
+    }
 
     SmtpReply Command(const std::string& line) {
         Write(line + std::string(kCrLf));
@@ -197,6 +225,28 @@ struct SmtpClient::State {
         Expect(Command(Base64(settings.password)), {235});
     }
 
+    // One refused address must not cost the others their mail: it is reported and left out.
+    // Only when the server takes none is there nothing to send.
+    void AddRecipients(const std::vector<Mailbox>& recipients) {
+        std::optional<SmtpReply> refusal;
+        bool anyAccepted = false;
+        for (const Mailbox& recipient : recipients) {
+            const SmtpReply reply = Command("RCPT TO:<" + recipient.address + ">");
+            if (reply.code == 250 || reply.code == 251) {
+                anyAccepted = true;
+                continue;
+            }
+            refusal = filter.Printable(reply);
+            if (events.onFailedRecipient) {
+                events.onFailedRecipient(recipient.address, *refusal);
+            }
+        }
+        if (!anyAccepted) {
+            ResetAfterRefusal();
+            throw SmtpReplyError(*refusal);
+        }
+    }
+
     // RSET after a refused step; its outcome must not hide the refusal being reported.
     void ResetAfterRefusal() {
         try {
@@ -259,6 +309,8 @@ void SmtpClient::Connect(const SmtpSettings& settings) {
         throw SmtpError("Ungültiger SMTP-Port: " + std::to_string(settings.port));
     }
     state.settings = settings;
+    state.awaitingFinalReply = false;
+    state.stopGraceEnd.reset();
     state.received.clear();
     state.capabilities.clear();
     state.filter = ServerTextFilter(settings.username, settings.password);
@@ -302,10 +354,13 @@ SmtpReply SmtpClient::Send(const MailMessage& message) {
     const std::string text =
         ComposeMessage(message, FormatMailDate(std::time(nullptr)), NewMessageId());
     const Mailbox sender = ParseMailbox(message.from, kSenderField);
-    const Mailbox recipient = ParseMailbox(message.to, kRecipientField);
+    const std::vector<Mailbox> recipients = ParseMailboxList(message.to, kRecipientField);
+    const auto needsSmtpUtf8 = [](const Mailbox& mailbox) { return mailbox.needsSmtpUtf8; };
+    const bool recipientNeedsSmtpUtf8 =
+        std::any_of(recipients.begin(), recipients.end(), needsSmtpUtf8);
     // Raw 8-bit addresses are only understood by a server that says so (RFC 6531); elsewhere
     // they would be mangled or bounce somewhere else.
-    const bool smtpUtf8 = sender.needsSmtpUtf8 || recipient.needsSmtpUtf8;
+    const bool smtpUtf8 = sender.needsSmtpUtf8 || recipientNeedsSmtpUtf8;
     if (smtpUtf8 && !state.Offers("SMTPUTF8")) {
         throw SmtpError(std::string("Die Adresse im Feld \"") +
                         (sender.needsSmtpUtf8 ? kSenderField : kRecipientField) +
@@ -318,16 +373,7 @@ SmtpReply SmtpClient::Send(const MailMessage& message) {
         state.Expect(
             state.Command("MAIL FROM:<" + sender.address + ">" + (smtpUtf8 ? " SMTPUTF8" : "")),
             {250});
-
-        const SmtpReply recipientReply = state.Command("RCPT TO:<" + recipient.address + ">");
-        if (recipientReply.code != 250 && recipientReply.code != 251) {
-            const SmtpReply shown = state.filter.Printable(recipientReply);
-            if (state.events.onFailedRecipient) {
-                state.events.onFailedRecipient(recipient.address, shown);
-            }
-            state.ResetAfterRefusal();
-            throw SmtpReplyError(shown);
-        }
+        state.AddRecipients(recipients);
 
         const SmtpReply dataReply = state.Command("DATA");
         if (dataReply.code != 354) {
@@ -338,8 +384,8 @@ SmtpReply SmtpClient::Send(const MailMessage& message) {
             state.Write(std::string_view(text).substr(offset, kMessageChunkBytes));
         }
         state.Write(".\r\n");
-        const SmtpReply accepted =
-            state.ReadReply(state.settings.dataTerminationTimeoutMilliseconds);
+        state.awaitingFinalReply = true;
+        const SmtpReply accepted = state.ReadFinalReply();
         if (accepted.code != 250) {
             state.ResetAfterRefusal();
             state.Refused(accepted);

@@ -45,7 +45,14 @@ struct SmtpSettings {
     int dialogueTimeoutMilliseconds = 11 * 60 * 1000;
     // Asked while the client waits on the server; true closes the connection and ends the call
     // with platform::NetworkAborted within a second (the service's stop). May be empty.
+    // One wait is the exception: the reply to the final ".", which says whether the server took
+    // the mail. A stop that comes then waits for it up to stopGraceMilliseconds (within
+    // systemd's and the service manager's stop timeouts), so that an orderly stop never leaves a
+    // delivered mail unrecorded to be sent again after the restart.
     platform::AbortProbe abortRequested;
+    int stopGraceMilliseconds = 20 * 1000;
+    // Called once when a stop is held back that way, with the most it may wait (may be empty).
+    std::function<void(int milliseconds)> stopDeferred;
 };
 
 // Events of the client; any may be left empty.

@@ -9,6 +9,7 @@
 #include "QuarvisServiceUnit.h"
 #include "TestMail.h"
 #include "TextConversion.h"
+#include "mail/SendOneMail.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -91,7 +92,11 @@ int TestMailCommand(std::ostream& out, std::ostream& err) {
     try {
         RequireReadableSettings();
         DebugEnabled = platform::ToUpper(Setting("Debug", "Debug")) == "Y";
-        SendTestMail(StoredTestMailSettings(), {}, [&out](const SmtpReply& reply) {
+        SmtpEvents events;
+        events.onFailedRecipient = [&err](const std::string& address, const SmtpReply& reply) {
+            err << RefusedRecipientText(address, reply) << std::endl;
+        };
+        SendTestMail(StoredTestMailSettings(), events, [&out](const SmtpReply& reply) {
             out << WithoutCarriageReturns(TestMailResultText(reply)) << std::endl;
         });
         return 0;

@@ -13,6 +13,7 @@
 #include "mail/SendOneMail.h"
 #include "platform/clock.h"
 #include "platform/collate.h"
+#include "platform/computer_name.h"
 #include "platform/eventlog.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -63,8 +64,9 @@ TServiceQuarvis::TServiceQuarvis() : WaitBetweenPasses(platform::SleepMillisecon
     SmtpEvents events;
     events.onConnected = [this] { IdSMTPConnected(); };
     events.onDisconnected = [this] { IdSMTPDisconnected(); };
-    events.onFailedRecipient = [this](const std::string& address, const SmtpReply&) {
+    events.onFailedRecipient = [this](const std::string& address, const SmtpReply& reply) {
         IdSMTPFailedRecipient(address);
+        refusedRecipients.emplace_back(address, reply);
     };
     events.onStatus = [this](const std::string& statusText) { IdSMTPStatus(statusText); };
     events.onTlsNotAvailable = [this] { IdSMTPTLSNotAvailable(); };
@@ -86,7 +88,7 @@ void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
     // The mail dialogue asks the host whether a stop has arrived while it waits on the server.
     runningContext = &context;
     struct Forget {
-        const platform::ServiceContext*& context;
+        platform::ServiceContext*& context;
         ~Forget() { context = nullptr; }
     } forget{runningContext};
     int counter = 0;
@@ -166,7 +168,8 @@ void TServiceQuarvis::MailChange() {
     const std::string folder = GetIni(IniFileName, "General", "QPath", "");
     const std::string body = FormatMailBody(
         DecodeMultiLineValue(GetIni(IniFileName, "SMTP", "Message", "")), folder,
-        RenderChangeList(LastChanges.added, LastChanges.removed, folder, LastChanges.notKept));
+        RenderChangeList(LastChanges.added, LastChanges.removed, folder, LastChanges.notKept),
+        platform::ComputerName());
     const std::string server = GetIni(IniFileName, "SMTP", "SMTPServer", "");
     const std::string tlsIndex = GetIni(IniFileName, "SMTP", "TLSIndex", "");
     const std::string port = GetIni(IniFileName, "SMTP", "SMTPPort", "25");
@@ -267,7 +270,26 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
     settings.abortRequested = [this] {
         return runningContext != nullptr && runningContext->StopRequested();
     };
-    SendOneMail(*IdSMTP, settings, message);
+    settings.stopDeferred = [this](int milliseconds) {
+        DebugLog("Service | Stopp: warte bis zu " + std::to_string(milliseconds / 1000) +
+                 " s auf die Antwort des SMTP-Servers zur gesendeten Mail");
+        if (runningContext != nullptr) {
+            runningContext->ReportStopWait(milliseconds);
+        }
+    };
+    refusedRecipients.clear();
+    // Reported once the server has taken the mail for the others; when it took it for none, the
+    // send fails with the server's refusal instead.
+    SendOneMail(*IdSMTP, settings, message,
+                [this](const SmtpReply&) { ReportRefusedRecipients(); });
+}
+
+void TServiceQuarvis::ReportRefusedRecipients() const {
+    for (const auto& [address, reply] : refusedRecipients) {
+        const std::string message = RefusedRecipientText(address, reply);
+        platform::ReportErrorEvent(ServiceName, message);
+        DebugLog("Service | " + message);
+    }
 }
 
 void TServiceQuarvis::IdSMTPConnected() {

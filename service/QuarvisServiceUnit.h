@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SmtpClient.h"
@@ -88,7 +89,10 @@ class TServiceQuarvis {
     int ReloadStartSettings();
 
     // The host of the running loop, asked by the mail dialogue whether a stop has arrived.
-    const platform::ServiceContext* runningContext = nullptr;
+    platform::ServiceContext* runningContext = nullptr;
+    // The recipients the server refused while the mail went to the others, with its replies.
+    std::vector<std::pair<std::string, SmtpReply>> refusedRecipients;
+    void ReportRefusedRecipients() const;
 
     std::unique_ptr<SmtpClient> IdSMTP;
     // The comparison's state between CompareQuarantine and StoreNewSnapshot: the listing and

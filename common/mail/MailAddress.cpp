@@ -1,6 +1,7 @@
 #include "mail/MailAddress.h"
 
 #include <string_view>
+#include <utility>
 
 #include "MailText.h"
 #include "mail/ServerTextFilter.h"
@@ -135,6 +136,10 @@ bool IsDomain(std::string_view domain, bool& nonAscii) {
                     ServerTextFilter().Printable(text) + "\"");
 }
 
+[[noreturn]] void ThrowNoAddress(const std::string& fieldName) {
+    throw SmtpError("Das Feld \"" + fieldName + "\" enthält keine Mailadresse.");
+}
+
 }  // namespace
 
 std::string Trim(std::string_view text) {
@@ -154,10 +159,44 @@ std::string DisplayNameOf(std::string_view beforeAngle) {
     return name;
 }
 
+std::vector<std::string> SplitAddressList(std::string_view text) {
+    std::vector<std::string> entries;
+    bool quoted = false;
+    bool inAngle = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || (!quoted && !inAngle && (text[i] == ',' || text[i] == ';'))) {
+            std::string entry = Trim(text.substr(start, i - start));
+            if (!entry.empty()) {
+                entries.push_back(std::move(entry));
+            }
+            start = i + 1;
+        } else if (quoted && text[i] == '\\' && i + 1 < text.size()) {
+            ++i;  // a quoted pair: the next character is text, a quote included
+        } else if (text[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (text[i] == '<' || text[i] == '>')) {
+            inAngle = text[i] == '<';
+        }
+    }
+    return entries;
+}
+
+std::vector<Mailbox> ParseMailboxList(const std::string& text, const std::string& fieldName) {
+    std::vector<Mailbox> mailboxes;
+    for (const std::string& entry : SplitAddressList(text)) {
+        mailboxes.push_back(ParseMailbox(entry, fieldName));
+    }
+    if (mailboxes.empty()) {
+        ThrowNoAddress(fieldName);
+    }
+    return mailboxes;
+}
+
 Mailbox ParseMailbox(const std::string& text, const std::string& fieldName) {
     const std::string trimmed = Trim(text);
     if (trimmed.empty()) {
-        throw SmtpError("Das Feld \"" + fieldName + "\" enthält keine Mailadresse.");
+        ThrowNoAddress(fieldName);
     }
     Mailbox mailbox;
     std::string_view address = trimmed;
@@ -188,5 +227,5 @@ Mailbox ParseMailbox(const std::string& text, const std::string& fieldName) {
 
 void CheckMailAddresses(const MailMessage& message) {
     ParseMailbox(message.from, kSenderField);
-    ParseMailbox(message.to, kRecipientField);
+    ParseMailboxList(message.to, kRecipientField);
 }

@@ -8,7 +8,7 @@
 #include "mail/MailMessage.h"
 
 // The fields as the settings window labels them; errors about an address name them.
-inline constexpr const char* kSenderField = "Absender";
+inline constexpr const char* kSenderField = "Sender";
 inline constexpr const char* kRecipientField = "Empfänger";
 
 // A sender or recipient setting: "addr" or "Name <addr>", addr an RFC 5321 mailbox.
@@ -26,5 +26,11 @@ std::string DisplayNameOf(std::string_view beforeAngle);
 // Throws SmtpError naming the field for an empty text, anything that is not one mailbox (blanks,
 // '<', '>', control characters or parameters in the address), and text that is not UTF-8.
 Mailbox ParseMailbox(const std::string& text, const std::string& fieldName);
-// Both addresses of the message, checked before the connection is made.
+// The entries of a list of addresses separated by "," or ";", each trimmed; empty entries are
+// dropped. A separator inside quotes or angle brackets belongs to its entry.
+std::vector<std::string> SplitAddressList(std::string_view text);
+// Every entry of such a list as a mailbox; throws as ParseMailbox does, naming the first entry
+// that is none, and when the list holds no entry at all.
+std::vector<Mailbox> ParseMailboxList(const std::string& text, const std::string& fieldName);
+// The sender and every recipient of the message, checked before the connection is made.
 void CheckMailAddresses(const MailMessage& message);

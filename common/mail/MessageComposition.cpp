@@ -82,6 +82,18 @@ std::string AddressHeaderText(const std::string& text) {
     return name.empty() ? address : EncodedWords(name) + " " + address;
 }
 
+// Every entry of the list as AddressHeaderText gives it, one entry per line of the header.
+std::string AddressListHeaderText(const std::string& list) {
+    std::string text;
+    for (const std::string& entry : SplitAddressList(list)) {
+        if (!text.empty()) {
+            text += ",\r\n ";
+        }
+        text += AddressHeaderText(entry);
+    }
+    return text;
+}
+
 void RejectLineBreaks(const std::string& value, const char* fieldName) {
     if (value.find_first_of("\r\n") != std::string::npos) {
         throw SmtpError(std::string("Das Feld \"") + fieldName +
@@ -193,7 +205,7 @@ std::string ComposeMessage(const MailMessage& message, const std::string& dateHe
     };
     header("Date", dateHeader);
     header("From", AddressHeaderText(message.from));
-    header("To", AddressHeaderText(message.to));
+    header("To", AddressListHeaderText(message.to));
     header("Subject", HeaderText(message.subject));
     if (!messageId.empty()) {
         header("Message-ID", messageId);

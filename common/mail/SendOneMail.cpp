@@ -33,3 +33,12 @@ SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const Ma
     }
     return reply;
 }
+
+std::string RefusedRecipientText(const std::string& address, const SmtpReply& reply) {
+    std::string text = "Der SMTP-Server hat den Empfänger " + address + " abgelehnt: " +
+                       std::to_string(reply.code);
+    for (const std::string& line : reply.lines) {
+        text += " " + line;
+    }
+    return text;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "SmtpClient.h"
 
@@ -13,3 +14,8 @@
 // QUIT is no error, since the server already has the mail.
 SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const MailMessage& message,
                       const std::function<void(const SmtpReply& reply)>& accepted = {});
+
+// One line that reports a recipient the server refused, with its reply (as filtered for showing):
+// the reply's lines are joined by blanks, since a line of their own in a log would look like one
+// of ours.
+std::string RefusedRecipientText(const std::string& address, const SmtpReply& reply);

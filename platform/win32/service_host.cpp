@@ -167,6 +167,9 @@ class RunningService final : public ServiceContext {
     // Set by the control handler on the dispatcher's thread, read by the service thread while a
     // check waits on the mail server.
     bool StopRequested() const override { return terminated_ || stopArrived_.load(); }
+    void ReportStopWait(int milliseconds) override {
+        Report(SERVICE_STOP_PENDING, static_cast<DWORD>(milliseconds) + StopWaitMarginMs);
+    }
 
     // While paused the service thread stays in here. It waits on an event rather than suspending
     // itself: a SuspendThread of its own that comes after the handler's ResumeThread (the
@@ -294,7 +297,7 @@ class RunningService final : public ServiceContext {
     }
 
     // Called from the service-main, the service and the dispatcher thread (stop requests).
-    void Report(DWORD state) {
+    void Report(DWORD state, DWORD waitHint = 5000) {
         const ReportLock lock(reportLock_);
         state_ = state;
         SERVICE_STATUS status{};
@@ -309,7 +312,7 @@ class RunningService final : public ServiceContext {
         const bool pending = state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING ||
                              state == SERVICE_PAUSE_PENDING || state == SERVICE_CONTINUE_PENDING;
         status.dwCheckPoint = pending ? ++checkPoint_ : 0;
-        status.dwWaitHint = 5000;
+        status.dwWaitHint = waitHint;
         if (!SetServiceStatus(statusHandle_, &status)) {
             ReportErrorEvent(identity_.name, LastErrorText());
         }
@@ -322,6 +325,9 @@ class RunningService final : public ServiceContext {
         ~ReportLock() { ReleaseSRWLockExclusive(&lock_); }
         SRWLOCK& lock_;
     };
+
+    // What the loop needs after a held-back stop to close the connection and end.
+    static constexpr DWORD StopWaitMarginMs = 5000;
 
     const ServiceIdentity& identity_;
     const ServiceCallbacks& callbacks_;

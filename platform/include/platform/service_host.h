@@ -31,6 +31,10 @@ class ServiceContext {
     // True once for every request, carried out by ProcessRequests, to read again the settings
     // that are read at start (SIGHUP on POSIX; the Windows service has no such control).
     virtual bool TakeReloadRequest() { return false; }
+    // After a stop has arrived: the service needs up to this much longer before it ends (it waits
+    // for an answer that must not be cut off). Win32 reports it to the service manager as the
+    // stop's wait hint; elsewhere nobody is told.
+    virtual void ReportStopWait(int /*milliseconds*/) {}
 };
 
 struct ServiceCallbacks {

@@ -6,6 +6,7 @@
 #include "FormTestSupport.h"
 #include "LoadFunctions.h"
 #include "SmtpTestServer.h"
+#include "platform/computer_name.h"
 
 namespace {
 
@@ -65,18 +66,36 @@ TEST_F(TestMailTest, ShowsTheServersReplyWithItsCodeAndDisconnectsOnlyAfterTheBo
     EXPECT_FALSE(LogLinesWith("GUI | SMTP | Status:").empty());
 }
 
-TEST_F(TestMailTest, ChangeListPlaceholderShowsASampleList) {
+TEST_F(TestMailTest, PlaceholdersShowTheComputerAndASampleListMarkedAsOne) {
     SmtpTestServer server;
     OpenFor(server);
-    view.texts[FC::MsgEdt] = "Ge\xC3\xA4ndert in %s:\r\n%c\r\nEnde";
+    view.texts[FC::MsgEdt] = "Auf %h ge\xC3\xA4ndert in %s:\r\n%c\r\nEnde";
 
     ASSERT_TRUE(SendTestMail()) << view.boxes.at(0).text;
     auto mails = server.Mails();
     ASSERT_EQ(mails.size(), 1u);
     const std::string& body = mails[0].body;
     // The server hands the body over with its line ends as LF.
-    EXPECT_EQ(body.rfind("Ge\xC3\xA4ndert in C:\\Q:\n+ Beispiel", 0), 0u) << body;
+    EXPECT_EQ(body.rfind("Auf " + platform::ComputerName() +
+                             " ge\xC3\xA4ndert in C:\\Q:\n(Beispiel einer Liste, keine echte "
+                             "\xC3\x84nderung)\n+ Beispiel",
+                         0),
+              0u)
+        << body;
     EXPECT_NE(body.find("\n\xE2\x88\x92 entfernte-datei.dll\nEnde"), std::string::npos) << body;
+}
+
+TEST_F(TestMailTest, SeveralRecipientsInTheOneFieldAndARefusedOneOnlyLogged) {
+    SmtpTestServer server({"--refuse-recipient", "weg@example.test"});
+    OpenFor(server);
+    view.texts[FC::ToEdt] = "admin@example.test; weg@example.test, Bereitschaft <b@example.test>";
+
+    ASSERT_TRUE(SendTestMail()) << view.boxes.at(0).text;
+    auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].envelopeRecipients,
+              (std::vector<std::string>{"admin@example.test", "b@example.test"}));
+    EXPECT_EQ(LogLinesWith("GUI | SMTP | Error:weg@example.test;550;").size(), 1u) << LogText();
 }
 
 TEST_F(TestMailTest, LogsInWithThePasswordAsTypedWhateverIsStored) {

@@ -159,7 +159,7 @@ class AddressTest(HostileTestCase):
             # name, server options, settings, expected: field named in the error, or "mail"
             ("parameters injected into RCPT TO", [],
              {"To": "admin@localhost> NOTIFY=NEVER ORCPT=rfc822;x@y <z"}, "Empfänger"),
-            ("parameter after the sender", [], {"From": "quarvis@example.org SIZE=1"}, "Absender"),
+            ("parameter after the sender", [], {"From": "quarvis@example.org SIZE=1"}, "Sender"),
             ("empty recipient", [], {"To": ""}, "Empfänger"),
             ("non-ASCII recipient, no SMTPUTF8", [], {"To": "jörg@example.org"}, "Empfänger"),
             ("non-ASCII recipient with SMTPUTF8", ["--smtputf8"], {"To": "jörg@example.org"},

@@ -8,6 +8,7 @@
 
 #include "SmtpClient.h"
 #include "SmtpTestServer.h"
+#include "mail/SendOneMail.h"
 
 namespace {
 
@@ -322,6 +323,59 @@ TEST(SmtpClientE2e, RefusedRecipientRaisesEventResetsAndFailsWithServerText) {
     EXPECT_EQ(server.Mails().size(), 1u);
 }
 
+TEST(SmtpClientE2e, SeveralRecipientsGetOneMailWithAllOfThemInEnvelopeAndHeader) {
+    SmtpTestServer server;
+    SmtpClient client;
+
+    SendOnce(client, SettingsFor(server),
+             SimpleMessage("admin@example.org; \"Müller, Hans\" <hans@example.org>, "
+                           "Bereitschaft <bereit@example.org>"));
+
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(
+        mails[0].envelopeRecipients,
+        (std::vector<std::string>{"admin@example.org", "hans@example.org", "bereit@example.org"}));
+    const auto to = mails[0].raw.find("To: admin@example.org,\r\n ");
+    ASSERT_NE(to, std::string::npos) << mails[0].raw;
+    EXPECT_NE(
+        mails[0].raw.find("<hans@example.org>,\r\n Bereitschaft <bereit@example.org>\r\n", to),
+        std::string::npos)
+        << mails[0].raw;
+}
+
+TEST(SmtpClientE2e, RefusedRecipientAmongSeveralIsReportedAndTheOthersGetTheMail) {
+    SmtpTestServer server({"--refuse-recipient", "weg@example.org"});
+    EventLog log;
+    SmtpClient client(log.Events());
+
+    const SmtpReply reply =
+        SendOnce(client, SettingsFor(server),
+                 SimpleMessage("a@example.org, weg@example.org, b@example.org"));
+
+    EXPECT_EQ(reply.code, 250);
+    ASSERT_EQ(log.failedRecipients.size(), 1u);
+    EXPECT_EQ(log.failedRecipients[0], (std::pair<std::string, int>{"weg@example.org", 550}));
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].envelopeRecipients,
+              (std::vector<std::string>{"a@example.org", "b@example.org"}));
+}
+
+TEST(SmtpClientE2e, EveryRecipientRefusedFailsWithTheLastRefusal) {
+    SmtpTestServer server(
+        {"--refuse-recipient", "a@example.org", "--refuse-recipient", "b@example.org"});
+    EventLog log;
+    SmtpClient client(log.Events());
+
+    EXPECT_THROW(
+        SendOnce(client, SettingsFor(server), SimpleMessage("a@example.org; b@example.org")),
+        SmtpReplyError);
+    EXPECT_EQ(log.failedRecipients.size(), 2u);
+    EXPECT_FALSE(Contains(server.Commands(), "DATA"));
+    EXPECT_TRUE(server.Mails().empty());
+}
+
 struct RefusalCase {
     const char* name;
     const char* reply;       // smtp_server.py --reply
@@ -506,5 +560,72 @@ TEST(SmtpClientE2e, LineBreakInHeaderFieldIsRefusedBeforeAnyCommand) {
     EXPECT_FALSE(AnyStartsWith(commands, "MAIL"));
     EXPECT_TRUE(server.Mails().empty());
 }
+
+// A stop as the service's host gives it: asked for once the server has logged the command.
+struct StopAfterCommand {
+    const SmtpTestServer& server;
+    std::string command;
+    int deferrals = 0;
+    int deferredMilliseconds = 0;
+
+    SmtpSettings Settings(SmtpSettings settings) {
+        settings.abortRequested = [this] { return Contains(server.Commands(), command); };
+        settings.stopDeferred = [this](int milliseconds) {
+            ++deferrals;
+            deferredMilliseconds = milliseconds;
+        };
+        return settings;
+    }
+};
+
+TEST(SmtpClientE2e, StopWhileTheServerCommitsTheMailWaitsForItsReply) {
+    // The reply to "." comes well after the stop, but inside the grace.
+    SmtpTestServer server({"--data-delay", "1.5"});
+    StopAfterCommand stop{server, "DATA"};
+    SmtpClient client;
+
+    const SmtpReply reply =
+        SendOneMail(client, stop.Settings(SettingsFor(server)), SimpleMessage());
+
+    EXPECT_EQ(reply.code, 250);
+    EXPECT_EQ(server.Mails().size(), 1u);
+    EXPECT_EQ(stop.deferrals, 1);
+    EXPECT_EQ(stop.deferredMilliseconds, 20000);
+    EXPECT_FALSE(client.Connected());
+}
+
+struct CutWaitCase {
+    const char* name;
+    Arguments serverOptions;
+    const char* stopAfter;  // the command logged when the stop comes
+    int deferrals;          // 1: the stop came while the reply to "." was awaited
+};
+
+class SmtpClientStops : public testing::TestWithParam<CutWaitCase> {};
+
+// A stop held back for the reply to "." still ends the wait after the grace; every other wait
+// ends at the stop. A server that keeps silent for far longer than the timeouts here would
+// otherwise end the call with a timeout or a reply instead.
+TEST_P(SmtpClientStops, StopEndsTheWait) {
+    const CutWaitCase& c = GetParam();
+    SmtpTestServer server(c.serverOptions);
+    StopAfterCommand stop{server, c.stopAfter};
+    SmtpClient client;
+    SmtpSettings settings = stop.Settings(SettingsFor(server));
+    settings.readTimeoutMilliseconds = 60000;
+    settings.stopGraceMilliseconds = 500;
+
+    EXPECT_THROW(SendOneMail(client, settings, SimpleMessage()), platform::NetworkAborted);
+    EXPECT_EQ(stop.deferrals, c.deferrals);
+    EXPECT_FALSE(client.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SmtpClientStops,
+                         testing::Values(CutWaitCase{"ReplyToTheEndOfDataAfterTheGrace",
+                                                     {"--data-delay", "60"},
+                                                     "DATA",
+                                                     1},
+                                         CutWaitCase{"SilentServer", {"--silent"}, "CONNECT", 0}),
+                         CaseName());
 
 }  // namespace

@@ -149,6 +149,15 @@ std::vector<ReceivedMail> SmtpTestServer::Mails() const {
             const auto start = at + userKey.size();
             mail.authUser = summary.substr(start, summary.find('"', start) - start);
         }
+        const std::string recipientsKey = "\"rcpt_tos\": [";
+        if (const auto at = summary.find(recipientsKey); at != std::string::npos) {
+            const auto end = summary.find(']', at);
+            for (auto open = summary.find('"', at + recipientsKey.size()); open < end;
+                 open = summary.find('"', summary.find('"', open + 1) + 1)) {
+                const auto close = summary.find('"', open + 1);
+                mail.envelopeRecipients.push_back(summary.substr(open + 1, close - open - 1));
+            }
+        }
         mails.push_back(std::move(mail));
     }
     return mails;

@@ -25,6 +25,7 @@ struct ReceivedMail {
     std::string body;      // decoded, LF line ends
     bool overTls = false;  // the message came inside a TLS session
     std::string authUser;  // login name of the session; empty without login
+    std::vector<std::string> envelopeRecipients;  // the RCPT TO addresses the server accepted
 };
 
 class SmtpTestServer {

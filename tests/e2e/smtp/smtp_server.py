@@ -107,6 +107,8 @@ class Handler:
             "auth_user": session.auth_data.login.decode("utf-8", "replace")
             if isinstance(session.auth_data, LoginPassword) else None,
         })
+        # The mail is stored, the reply still to come: what a server does while its filters run.
+        await asyncio.sleep(self.options.data_delay)
         return "250 2.0.0 Ok: queued as %d" % number
 
     def authenticate(self, server, session, envelope, mechanism, auth_data):
@@ -181,6 +183,8 @@ def parse_arguments(argv):
     parser.add_argument("--reply", action="append", default=[], metavar="COMMAND=REPLY",
                         help="answer COMMAND (%s) with REPLY; '\\n' separates reply lines"
                         % ", ".join(sorted(REPLACEABLE)))
+    parser.add_argument("--data-delay", type=float, default=0.0, metavar="SECONDS",
+                        help="store the message, then wait this long before replying to '.'")
     parser.add_argument("--silent", action="store_true",
                         help="accept connections but never send a byte")
     parser.add_argument("--maildir", help="each message is stored here as NNNN.eml and friends")

@@ -90,19 +90,59 @@ TEST(FormatMailBodyTest, WidthUpToTheMailLineLimitPads) {
     EXPECT_EQ(FormatMailBody("%-998s|", Folder), Folder + std::string(998 - 4, ' ') + "|");
 }
 
-TEST(FormatMailBodyTest, ChangeListStandsForPercentC) {
+TEST(FormatMailBodyTest, ChangeListStandsForPercentCAndTheComputerForPercentH) {
     const struct {
         const char* templateText;
-        const char* expected;
+        const char* expected;  // nullptr: FormatError
     } cases[] = {
-        {"Neu:%c", "Neu:+ a.exe"},    {"%C|%c", "+ a.exe|+ a.exe"},
-        {"%s: %c", "C:\\Q: + a.exe"}, {"%%c", "%c"},
-        {"100%%%c", "100%+ a.exe"},   {"Ohne Liste %s", "Ohne Liste C:\\Q"},
+        {"Neu:%c", "Neu:+ a.exe"},
+        {"%C|%c", "+ a.exe|+ a.exe"},
+        {"%s: %c", "C:\\Q: + a.exe"},
+        {"%%c", "%c"},
+        {"100%%%c", "100%+ a.exe"},
+        {"Ohne Liste %s", "Ohne Liste C:\\Q"},
+        {"Auf %h: %c", "Auf srv7.example.org: + a.exe"},
+        {"%H|%h", "srv7.example.org|srv7.example.org"},
+        {"%%h", "%h"},
+        // Bare only, as "%c": with an index, width or precision it stays a format error.
+        {"%0:h", nullptr},
+        {"%10h", nullptr},
+        {"%.3h", nullptr},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatMailBody(c.templateText, Folder, "+ a.exe"), c.expected) << c.templateText;
-    // The list takes no argument: the folder is still there for the "%s" after it.
-    EXPECT_EQ(FormatMailBody("%c %s", Folder, "x"), "x C:\\Q");
+    for (const auto& c : cases) {
+        if (c.expected != nullptr)
+            EXPECT_EQ(FormatMailBody(c.templateText, Folder, "+ a.exe", "srv7.example.org"),
+                      c.expected)
+                << c.templateText;
+        else
+            EXPECT_THROW(FormatMailBody(c.templateText, Folder, "+ a.exe", "srv7.example.org"),
+                         FormatError)
+                << c.templateText;
+    }
+    // Neither takes an argument: the folder is still there for the "%s" after them.
+    EXPECT_EQ(FormatMailBody("%c %h %s", Folder, "x", "h"), "x h C:\\Q");
+}
+
+TEST(FormatMailBodyTest, BodyIsCutAtItsBoundWithAMarkWhateverTheTemplateRepeats) {
+    const std::string mark = BodyCutMark;
+    // A list repeated far beyond the bound. After the "A" every character takes two bytes, so
+    // the bound falls inside one: it is left out whole.
+    std::string list;
+    for (int i = 0; i < 3000; ++i)
+        list += "\xC3\xA4";
+    std::string repeated;
+    for (int i = 0; i < 1000; ++i)
+        repeated += "%c";
+    const std::string body = FormatMailBody("A" + repeated, Folder, list);
+    ASSERT_GE(body.size(), mark.size());
+    EXPECT_EQ(body.substr(body.size() - mark.size()), mark);
+    const std::string text = body.substr(0, body.size() - mark.size());
+    EXPECT_EQ(text.size(), MaxBodyBytes - 1);
+    EXPECT_EQ(PrintableName(text), text) << "a character was split at the cut";
+    // Up to the bound nothing is cut, and a format error past the bound is still one.
+    const std::string fits(MaxBodyBytes - 1, 'y');
+    EXPECT_EQ(FormatMailBody(fits + "%%", Folder), fits + "%");
+    EXPECT_THROW(FormatMailBody("A" + repeated + "%d", Folder, list), FormatError);
 }
 
 TEST(FormatMailBodyTest, PrecisionNeverSplitsACharacter) {
@@ -210,12 +250,16 @@ TEST(PrintableNameTest, EscapesWhatCouldForgeOrHideText) {
         EXPECT_EQ(PrintableName(c.name), c.shown) << c.shown;
 }
 
-TEST(FormatTestMailBodyTest, ShowsASampleListAndOtherwiseTheTemplate) {
-    const std::string body = FormatTestMailBody("Liste:\r\n%c", "/srv/q");
-    EXPECT_EQ(body.find("Liste:\r\n+ Beispiel"), 0u) << body;
+TEST(FormatTestMailBodyTest, ShowsAMarkedSampleListAndOtherwiseTheTemplate) {
+    const std::string body = FormatTestMailBody("Liste:\r\n%c", "/srv/q", "srv7");
+    EXPECT_EQ(body.find("Liste:\r\n" + std::string(TestMailSampleHeading) + "\r\n+ Beispiel"), 0u)
+        << body;
     EXPECT_NE(body.find("\r\n" + Minus), std::string::npos) << body;
-    EXPECT_EQ(FormatTestMailBody("Änderung in %s", "/srv/q"), "Änderung in /srv/q");
-    EXPECT_THROW(FormatTestMailBody("%d", "/srv/q"), FormatError);
+    EXPECT_EQ(FormatTestMailBody("Änderung auf %h in %s", "/srv/q", "srv7"),
+              "Änderung auf srv7 in /srv/q");
+    EXPECT_THROW(FormatTestMailBody("%d", "/srv/q", "srv7"), FormatError);
+    // Without a name given, this computer's.
+    EXPECT_NE(FormatTestMailBody("%h", "/srv/q"), "");
 }
 
 TEST(MultiLineValueTest, LineBreaksBecomeMarkersAndBack) {

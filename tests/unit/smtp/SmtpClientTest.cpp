@@ -201,11 +201,57 @@ TEST(CheckMailAddressesTest, NamesTheFieldThatIsWrong) {
         CheckMailAddresses({"x y@example.org", "admin@example.org", "Betreff", ""});
         FAIL() << "sender with a blank accepted";
     } catch (const SmtpError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Das Feld \"Sender\" enthält keine gültige Mailadresse: \"x y@example.org\"");
+    }
+    try {
+        CheckMailAddresses({"quarvis@example.org", "a@example.org; x y@example.org", "B", ""});
+        FAIL() << "a list with an invalid entry accepted";
+    } catch (const SmtpError& error) {
         EXPECT_STREQ(
             error.what(),
-            "Das Feld \"Absender\" enthält keine gültige Mailadresse: \"x y@example.org\"");
+            "Das Feld \"Empfänger\" enthält keine gültige Mailadresse: \"x y@example.org\"");
+    }
+    try {
+        CheckMailAddresses({"quarvis@example.org", " , ;", "Betreff", ""});
+        FAIL() << "a list of empty entries accepted";
+    } catch (const SmtpError& error) {
+        EXPECT_STREQ(error.what(), "Das Feld \"Empfänger\" enthält keine Mailadresse.");
     }
 }
+
+struct AddressListCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> entries;
+};
+
+class SplitAddressListTest : public testing::TestWithParam<AddressListCase> {};
+
+TEST_P(SplitAddressListTest, SplitsAtSeparatorsOutsideQuotesAndBrackets) {
+    EXPECT_EQ(SplitAddressList(GetParam().text), GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SplitAddressListTest,
+    testing::Values(
+        AddressListCase{"One", "admin@example.org", {"admin@example.org"}},
+        AddressListCase{
+            "Comma", "a@example.org, b@example.org", {"a@example.org", "b@example.org"}},
+        AddressListCase{
+            "Semicolon", "a@example.org;b@example.org", {"a@example.org", "b@example.org"}},
+        AddressListCase{"EmptyEntriesDropped", " ,a@example.org,, ;", {"a@example.org"}},
+        AddressListCase{"Nothing", "", {}},
+        AddressListCase{"CommaInQuotedName",
+                        "\"Müller, Hans\" <h@example.org>, b@example.org",
+                        {"\"Müller, Hans\" <h@example.org>", "b@example.org"}},
+        AddressListCase{"SeparatorsInQuotedLocalPart",
+                        "<\"a,b;c\"@example.org>;d@example.org",
+                        {"<\"a,b;c\"@example.org>", "d@example.org"}},
+        AddressListCase{"EscapedQuoteInName",
+                        "\"a\\\", b\" <a@example.org>, c@example.org",
+                        {"\"a\\\", b\" <a@example.org>", "c@example.org"}}),
+    CaseName());
 
 // Server text as every message shows it.
 TEST(ServerTextFilterTest, MasksTheLoginEscapesControlsAndBoundsTheText) {
@@ -385,6 +431,15 @@ TEST(ComposeMessageTest, NonAsciiDisplayNameIsEncodedAndTheAddressKept) {
     EXPECT_EQ(from.substr(from.size() - 16), " <p@example.org>");
     const auto wordEnd = from.find("?=");
     EXPECT_EQ(DecodeBase64(from.substr(16, wordEnd - 16)), "Prüfer");
+}
+
+TEST(ComposeMessageTest, SeveralRecipientsShareTheToHeaderOnePerLine) {
+    const std::string message = ComposeMessage(
+        {"q@example.org", "a@example.org; Prüfer <p@example.org>,", "s", ""}, "date");
+    const auto start = message.find("\r\nTo: ") + 2;
+    const std::string to = message.substr(start, message.find("\r\nSubject: ") - start);
+    ASSERT_EQ(to.rfind("To: a@example.org,\r\n =?UTF-8?B?", 0), 0u) << to;
+    EXPECT_EQ(to.substr(to.size() - 16), " <p@example.org>");
 }
 
 TEST(ComposeMessageTest, LineBreakInAHeaderFieldIsRefused) {
