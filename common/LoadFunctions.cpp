@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/file_listing.h"
 #include "platform/files.h"
+#include "platform/printable.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/service_control.h"
@@ -120,16 +121,60 @@ void ReadInstallPaths() {
     ScrambleKey = newScrambleKey;
 }
 
+namespace {
+
+// The values without which the service would work with files it was not meant to: the settings
+// and the log in the root folder, no snapshot at all.
+constexpr const char* RequiredInstallValues[] = {"InstallDir", "LogDir", "Database"};
+
+// Reading a file that is there but cannot be read (no right, a named pipe) gives what a missing
+// one gives, to the settings window too; the read's own error says what is wrong.
+void ThrowIfPresentButUnreadable(const std::string& fileName) {
+    if (platform::FileExists(fileName))
+        platform::ReadFileBytes(fileName);
+}
+
+}  // namespace
+
 void CheckInstallation() {
     ReadInstallPaths();
-    if (!platform::RegistryKey::Open(platform::RegistryRoot::LocalMachine, InstallKeyPath)) {
+    const auto key =
+        platform::RegistryKey::Open(platform::RegistryRoot::LocalMachine, InstallKeyPath);
+    if (!key) {
         const auto file = platform::RegistryRootFile(platform::RegistryRoot::LocalMachine);
+        try {
+            if (file)
+                ThrowIfPresentButUnreadable(*file);
+        } catch (const platform::SystemError& error) {
+            throw InOutError("Installationsschl\xC3\xBCssel " + InstallKeyName() +
+                                 " nicht lesbar: " + error.what(),
+                             error.Code());
+        }
         throw InOutError("Installationsschl\xC3\xBCssel " + InstallKeyName() + " nicht gefunden" +
                          (file ? " in " + *file : std::string()));
     }
-    if (DatabaseFileName.empty()) {
-        throw InOutError("Wert 'Database' im Installationsschl\xC3\xBCssel " + InstallKeyName() +
-                         " fehlt oder ist leer");
+    for (const char* name : RequiredInstallValues) {
+        if (key->ReadString(name).value_or("").empty()) {
+            throw InOutError(std::string("Wert '") + name + "' im Installationsschl\xC3\xBCssel " +
+                             InstallKeyName() + " fehlt oder ist leer");
+        }
+    }
+    CheckSettingsFile();
+}
+
+void CheckSettingsFile() {
+    // Without the file every setting reads as empty, and the error that follows names an empty
+    // folder or an empty sender instead of the missing file.
+    if (!platform::FileExists(IniFileName))
+        throw InOutError("Einstellungsdatei " + IniFileName + " fehlt");
+    try {
+        ThrowIfPresentButUnreadable(IniFileName);
+    } catch (const platform::NotRegularFileError& error) {
+        throw InOutError("Einstellungsdatei " + IniFileName + ": " + error.Reason(), error.Code());
+    } catch (const platform::SystemError& error) {
+        throw InOutError("Einstellungsdatei " + IniFileName +
+                             " nicht lesbar: " + platform::SystemErrorText(error.Code()),
+                         error.Code());
     }
 }
 
@@ -173,7 +218,7 @@ bool WarnIfSettingsReadableByOthers() {
     }
     const std::string message = "Internal | Die Einstellungsdatei " + IniFileName +
                                 " enthält ein Kennwort und ist für andere Benutzer lesbar";
-    std::cerr << message << std::endl;
+    std::cerr << platform::PrintableText(message) << std::endl;
     if (DebugEnabled)
         WriteLog(message, TagFail);
     return true;
@@ -187,9 +232,16 @@ void WriteLog(const std::string& fileName, const std::string& message, int tag,
         line += ' ';
         line += platform::FormatLongTime(time);
     }
-    line += " - " + message + " - " + LogTags.at(static_cast<std::size_t>(tag)) + "\r\n";
+    // Messages carry names and server text that others chose: a line break in one would forge
+    // a line of the log, a control sequence would act on the terminal of whoever reads it.
+    line += " - " + platform::PrintableText(message) + " - " +
+            LogTags.at(static_cast<std::size_t>(tag)) + "\r\n";
     try {
         platform::AppendToFile(fileName, platform::Utf8ToAnsi(line));
+    } catch (const platform::NotRegularFileError& error) {
+        // A link planted at the log's name is refused, never written through.
+        throw InOutError("In " + fileName + " kann nicht geschrieben werden: " + error.Reason(),
+                         error.Code());
     } catch (const platform::SystemError& error) {
         throw InOutError("In " + fileName + " kann nicht geschrieben werden: " +
                              platform::SystemErrorText(error.Code()),

@@ -42,10 +42,15 @@ class InOutError : public std::runtime_error {
 // path.
 void ReadInstallPaths();
 // ReadInstallPaths, then an InOutError that says what is wrong when the installation key cannot
-// be found (naming the file that stands for it on POSIX) or "Database" is missing or empty. The
-// service calls it when its loop starts; the settings window keeps the documented behaviour of a
-// missing key.
+// be found or read (naming the file that stands for it on POSIX), "InstallDir", "LogDir" or
+// "Database" is missing or empty, or the settings file is missing or cannot be read
+// (CheckSettingsFile). The service calls it when its loop starts, and the administrator's
+// commands before they begin; the settings window keeps the documented behaviour of a missing
+// key and of a missing settings file.
 void CheckInstallation();
+// An InOutError naming IniFileName when the settings file is missing, cannot be read or is no
+// regular file.
+void CheckSettingsFile();
 std::string GetIni(const std::string& fileName, const std::string& section, const std::string& key,
                    const std::string& defaultValue);
 void SetIni(const std::string& fileName, const std::string& section, const std::string& key,

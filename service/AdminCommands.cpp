@@ -11,6 +11,7 @@
 #include "TextConversion.h"
 #include "mail/SendOneMail.h"
 #include "platform/files.h"
+#include "platform/printable.h"
 #include "platform/text.h"
 
 namespace {
@@ -19,17 +20,13 @@ std::string Setting(const char* section, const char* key, const char* defaultVal
     return GetIni(IniFileName, section, key, defaultValue);
 }
 
-// A missing installation or settings that this user may not read would read as empty and make
-// the command report something beside the point (a mail server "" that cannot be reached); say
-// what is wrong instead.
-void RequireReadableSettings() {
-    ReadInstallPaths();
-    if (IniFileName.empty()) {
-        CheckInstallation();  // names the installation key and the file that stands for it
-    }
-    if (platform::FileExists(IniFileName)) {
-        platform::ReadFileBytes(IniFileName);
-    }
+constexpr int FailureStatus = 1;
+constexpr int FolderNotReadStatus = 3;
+constexpr int AlreadyRunningStatus = 4;
+
+// Error texts carry names, settings values and server text that others chose.
+void PrintError(std::ostream& err, const std::exception& error) {
+    err << platform::PrintableText(error.what()) << std::endl;
 }
 
 // The window's fields after it has been filled from the settings file, in the same order and
@@ -51,10 +48,22 @@ TestMailSettings StoredTestMailSettings() {
     return mail;
 }
 
-// The window's box ends its lines with CR LF; a terminal and a log file want LF alone.
-std::string WithoutCarriageReturns(std::string text) {
-    std::erase(text, '\r');
-    return text;
+// The window's box ends its lines with CR LF; a terminal and a log file want LF alone. Inside a
+// line, whatever the server sent is shown printable.
+std::string PrintableLines(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        if (line.ends_with('\r'))
+            line.pop_back();
+        out += platform::PrintableText(line);
+        if (end == std::string::npos)
+            return out;
+        out += '\n';
+        start = end + 1;
+    }
 }
 
 }  // namespace
@@ -80,7 +89,9 @@ std::string AdministratorHelpText() {
            "  /silent      mit /install oder /uninstall: keine Meldung bei Erfolg\n"
            "\n"
            "Exit-Status: 0 Erfolg (bei --once auch: keine \xC3\x84nderung), 1 Fehler,\n"
-           "2 unbekannter Schalter.\n"
+           "2 unbekannter Schalter; bei --once auch 3: gepr\xC3\xBC"
+           "ft, aber ein Ordner war nicht lesbar,\n"
+           "4: f\xC3\xBCr diese Installation l\xC3\xA4uft schon ein Dienst oder --once.\n"
            "Die Installation steht in $QUARVIS_HKLM (Vorgabe /etc/quarvis/hklm.reg).\n";
 }
 
@@ -88,32 +99,50 @@ std::string VersionText() {
     return std::string("QuarvisService ") + QUARVIS_VERSION;
 }
 
+platform::InstanceLock LockInstallation() {
+    CheckInstallation();
+    const std::string path = DatabaseFileName + ".lock";
+    auto lock = platform::InstanceLock::TryAcquire(path);
+    if (!lock) {
+        throw InstallationInUse("F\xC3\xBCr diese Installation l\xC3\xA4uft bereits ein "
+                                "QuarvisService (Sperrdatei " +
+                                path + "); ein zweiter w\xC3\xBCrde jede \xC3\x84nderung "
+                                       "doppelt melden");
+    }
+    return std::move(*lock);
+}
+
 int TestMailCommand(std::ostream& out, std::ostream& err) {
     try {
-        RequireReadableSettings();
+        CheckInstallation();
         DebugEnabled = platform::ToUpper(Setting("Debug", "Debug")) == "Y";
         SmtpEvents events;
         events.onFailedRecipient = [&err](const std::string& address, const SmtpReply& reply) {
             err << RefusedRecipientText(address, reply) << std::endl;
         };
         SendTestMail(StoredTestMailSettings(), events, [&out](const SmtpReply& reply) {
-            out << WithoutCarriageReturns(TestMailResultText(reply)) << std::endl;
+            out << PrintableLines(TestMailResultText(reply)) << std::endl;
         });
         return 0;
     } catch (const std::exception& error) {
-        err << error.what() << std::endl;
-        return 1;
+        PrintError(err, error);
+        return FailureStatus;
     }
 }
 
 int CheckOnceCommand(TServiceQuarvis& service, std::ostream& err) {
     try {
-        RequireReadableSettings();
+        const platform::InstanceLock lock = LockInstallation();
         service.ReadStartSettings();
         service.RunCheck();
-        return 0;
+        // The check is done and its mail sent; a folder it could not read was reported above,
+        // but cron and monitoring only see the status.
+        return service.LastCheckMissedFolders() ? FolderNotReadStatus : 0;
+    } catch (const InstallationInUse& error) {
+        PrintError(err, error);
+        return AlreadyRunningStatus;
     } catch (const std::exception& error) {
-        err << error.what() << std::endl;
-        return 1;
+        PrintError(err, error);
+        return FailureStatus;
     }
 }

@@ -180,6 +180,7 @@ void TServiceQuarvis::MailChange() {
 }
 
 bool TServiceQuarvis::CompareQuarantine() {
+    CheckSettingsFile();  // gone since the start, every setting would read as empty
     LastChanges = {};
     ForgetNewSnapshot();
     const std::string snapshotPath = DatabaseFileName;

@@ -60,6 +60,9 @@ class TServiceQuarvis {
     bool CompareQuarantine();
     void StoreNewSnapshot();
 
+    // True when the last check could not read the watched folder or one of its subfolders.
+    bool LastCheckMissedFolders() const { return unreadableFolders.AnyUnreadable(); }
+
     // Filled by CompareQuarantine: what changed since the snapshot; empty when nothing did.
     QuarantineChanges LastChanges;
 

@@ -23,6 +23,9 @@ class UnreadableFolderReport {
     void Update(const std::string& watchedFolder,
                 const std::vector<platform::UnreadableFolder>& unreadable);
 
+    // True when the last Update had folders that could not be read.
+    bool AnyUnreadable() const { return !unreadable_.empty(); }
+
   private:
     Reporter report_;
     std::string watchedFolder_;

@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     const platform::ServiceIdentity identity{ServiceName, ServiceDisplayName, ServiceDescription()};
     platform::ServiceCallbacks callbacks;
     callbacks.execute = [&service](platform::ServiceContext& context) {
+        // Held for as long as the loop runs: a second daemon on the same installation would
+        // mail every change twice.
+        const platform::InstanceLock lock = LockInstallation();
         service.ServiceExecute(context);
     };
     callbacks.afterInstall = [&service] { service.ServiceAfterInstall(); };

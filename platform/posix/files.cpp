@@ -35,6 +35,11 @@ class FileDescriptor {
             close(fd_);
     }
     int Get() const { return fd_; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now and reports the error, where a failed close means lost data.
     int Close() {
         const int result = close(fd_);
@@ -62,6 +67,27 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path, std::si
         }
         written += static_cast<std::size_t>(result);
     }
+}
+
+struct FileKind {
+    mode_t type;
+    const char* text;
+};
+
+// What may stand at a name where a regular file is expected.
+constexpr FileKind NotRegularKinds[] = {
+    {S_IFIFO, "eine benannte Pipe (FIFO)"}, {S_IFCHR, "ein Zeichengerät"},
+    {S_IFBLK, "ein Blockgerät"},     {S_IFSOCK, "ein Socket"},
+    {S_IFDIR, "ein Ordner"},                {S_IFLNK, "ein symbolischer Link"},
+};
+
+[[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode, int code) {
+    std::string reason = "keine gewöhnliche Datei";
+    for (const FileKind& kind : NotRegularKinds) {
+        if ((mode & S_IFMT) == kind.type)
+            reason += std::string(", sondern ") + kind.text;
+    }
+    throw NotRegularFileError(path, reason, code);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -93,6 +119,10 @@ bool DirectoryExists(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// Folders that the service makes hold its log and snapshot: a folder that others may write lets
+// them plant a link at the log's name, so the umask of whoever started it must not decide.
+constexpr mode_t NewFolderMode = 0755;
+
 bool CreateDirectories(const std::string& path) {
     if (path.empty())
         return false;
@@ -105,7 +135,7 @@ bool CreateDirectories(const std::string& path) {
         partial = path.substr(0, pos);
         if (partial.empty() || DirectoryExists(partial))
             continue;
-        if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdir(partial.c_str(), NewFolderMode) != 0 && errno != EEXIST)
             return false;
     }
     return DirectoryExists(path);
@@ -151,9 +181,7 @@ void ForEachDirectoryEntry(const std::string& directory,
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        ThrowSystemError("Datei nicht lesbar:", path, errno);
+    FileDescriptor file(posix::OpenRegularFile(path, O_RDONLY, 0, true, "Datei nicht lesbar:"));
     std::string bytes;
     // Sized once from the file's length: the snapshot of a million paths would otherwise be
     // copied some twenty times while its buffer doubles.
@@ -186,9 +214,8 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
 
 void AppendToFile(const std::string& path, const std::string& bytes) {
     // O_APPEND makes each write land at the end even while another process appends too.
-    FileDescriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-    if (file.Get() < 0)
-        ThrowSystemError("Datei nicht beschreibbar:", path, errno);
+    FileDescriptor file(posix::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644, false,
+                                               "Datei nicht beschreibbar:"));
     struct stat status {};
     if (fstat(file.Get(), &status) == 0 && (status.st_mode & OthersWrite) != 0 &&
         status.st_uid == geteuid()) {
@@ -249,6 +276,32 @@ void RestrictToOwner(const std::string& path) {
 }
 
 namespace posix {
+
+int OpenRegularFile(const std::string& path, int flags, mode_t mode, bool followLink,
+                    const char* what) {
+    // O_NONBLOCK: opening a named pipe would otherwise wait for its other end, deaf to SIGTERM.
+    const int extra = O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = open(path.c_str(), flags | extra, mode);
+    struct stat status {};
+    if (fd < 0) {
+        const int code = errno;
+        // A pipe without a reader (ENXIO), a link (ELOOP), a folder (EISDIR): say what is there.
+        const int found = followLink ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
+        if (found == 0 && !S_ISREG(status.st_mode))
+            ThrowNotRegular(path, status.st_mode, code);
+        ThrowSystemError(what, path, code);
+    }
+    FileDescriptor file(fd);
+    if (fstat(fd, &status) != 0)
+        ThrowSystemError(what, path, errno);
+    if (!S_ISREG(status.st_mode))
+        ThrowNotRegular(path, status.st_mode, EINVAL);
+    // A regular file never blocks; cleared all the same, so that a short write stays an error.
+    const int statusFlags = fcntl(fd, F_GETFL);
+    if (statusFlags < 0 || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
+        ThrowSystemError(what, path, errno);
+    return file.Release();
+}
 
 namespace {
 
@@ -336,6 +389,7 @@ void ReplaceFile(const std::string& name, const std::string& bytes, const Replac
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary = TemporaryNameFor(path);
+        // O_EXCL: whatever another process put at the name (a pipe, a link) is never opened.
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   S_IRUSR | S_IWUSR);
         if (fd < 0 && errno != EEXIST)

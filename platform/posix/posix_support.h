@@ -12,6 +12,13 @@ namespace platform::posix {
 // registry key paths, value names and profile section and key names.
 std::string FoldCase(const std::string& text);
 
+// Opens path (open flags without O_CLOEXEC / O_NONBLOCK, which are added) as a regular file
+// and returns the descriptor. Never waits, whatever is at the name; anything but a regular file
+// throws NotRegularFileError, and so does a symbolic link at the name unless followLink. Other
+// failures throw SystemError, whose message what begins ("Datei nicht lesbar:").
+int OpenRegularFile(const std::string& path, int flags, mode_t mode, bool followLink,
+                    const char* what);
+
 // How ReplaceFile treats the permissions and a symbolic link at the target's name.
 struct ReplaceOptions {
     mode_t newFileMode = 0644;     // set explicitly, whatever the umask

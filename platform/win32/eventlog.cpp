@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/printable.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -22,7 +23,10 @@ void ReportEventOfType(WORD type, const std::string& source, const std::string& 
         RegisterEventSourceW(nullptr, sourceName.c_str()));
     if (!eventSource)
         return;
-    const std::wstring text = win32::Wide(message);
+    // The message carries names that others chose (a folder in the quarantine, a server's
+    // reply): an event viewer or a script reading the log must not take them for lines of
+    // their own.
+    const std::wstring text = win32::Wide(PrintableText(message));
     LPCWSTR strings[] = {text.c_str()};
     ReportEventW(eventSource.get(), type, 0, 0, nullptr, 1, 0, strings, nullptr);
 }

@@ -183,6 +183,27 @@ std::wstring ExtendedPath(const std::string& path) {
                       static_cast<int>(code));
 }
 
+void RequireRegularFile(HANDLE file, const std::string& path) {
+    const char* kind = nullptr;
+    const DWORD type = GetFileType(file);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (type == FILE_TYPE_PIPE) {
+        kind = "eine benannte Pipe";
+    } else if (type != FILE_TYPE_DISK) {
+        kind = "ein Gerät";
+    } else if (GetFileInformationByHandle(file, &information)) {
+        if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            kind = "ein symbolischer Link oder eine Verbindung";
+        } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            kind = "ein Ordner";
+        }
+    }
+    if (kind != nullptr) {
+        throw NotRegularFileError(path, std::string("keine gewöhnliche Datei, sondern ") + kind,
+                                  ERROR_BAD_FILE_TYPE);
+    }
+}
+
 }  // namespace win32
 
 std::string SystemErrorText(int code) {
@@ -286,6 +307,8 @@ std::string ReadFileBytes(const std::string& path) {
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
         win32::ThrowSystemError("Datei nicht lesbar: " + path, GetLastError());
+    // A pipe's server or a device would keep the read below waiting, deaf to a stop.
+    win32::RequireRegularFile(file.get(), path);
     std::string bytes;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
@@ -349,12 +372,15 @@ void AppendToFile(const std::string& path, const std::string& bytes) {
     // the file, also while another process appends through its own handle.
     RetryWhileShared([&] {
         opened = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                             nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         return opened != INVALID_HANDLE_VALUE;
     });
     UniqueHandle file = ValidHandle(opened);
     if (!file)
         win32::ThrowSystemError("Datei nicht beschreibbar: " + path, GetLastError());
+    // The link itself was opened, not its target: refused before a byte is written.
+    win32::RequireRegularFile(file.get(), path);
     WriteAll(file.get(), bytes, path);
 }
 

@@ -22,6 +22,11 @@ std::wstring ExtendedPath(const std::string& path);
 // Throws SystemError with "<what>: <system text>".
 [[noreturn]] void ThrowSystemError(const std::string& what, DWORD code);
 
+// Throws NotRegularFileError naming path unless the open handle is a file on a disk: not a
+// pipe, console or other device, not a folder, and not a link or junction (whose own attributes
+// show only where it was opened with FILE_FLAG_OPEN_REPARSE_POINT).
+void RequireRegularFile(HANDLE file, const std::string& path);
+
 // Whether the descriptor's DACL lets anyone but SYSTEM, the Administrators and the owner read the
 // content (no DACL at all lets everyone in). The decision of IsReadableByOthers.
 bool SecurityDescriptorLetsOthersRead(PSECURITY_DESCRIPTOR descriptor);

@@ -22,6 +22,22 @@ private:
     int code_;
 };
 
+// A name where the program expects a regular file holds something else: a named pipe, a device,
+// a socket, a folder, or a symbolic link where none may be followed. Such a file is never read
+// or written (a named pipe without a writer would block the open for ever); what() names the
+// file and what it is.
+class NotRegularFileError : public SystemError {
+  public:
+    // reason: "keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO)"; what(): path, ": ",
+    // reason.
+    NotRegularFileError(const std::string& path, const std::string& reason, int code)
+        : SystemError(path + ": " + reason, code), reason_(reason) {}
+    const std::string& Reason() const { return reason_; }
+
+  private:
+    std::string reason_;
+};
+
 // The system's text for an error code (strerror / FormatMessageW).
 std::string SystemErrorText(int code);
 
@@ -32,7 +48,8 @@ bool IsAbsolutePath(const std::string& path);
 bool FileExists(const std::string& path);       // exists and is not a directory
 bool DirectoryExists(const std::string& path);  // exists and is a directory (links followed)
 
-// Creates the directory and all missing parents; false when that fails.
+// Creates the directory and all missing parents; false when that fails. POSIX: the folders made
+// are 0755 at most, whatever the umask (the umask may take more away).
 bool CreateDirectories(const std::string& path);
 
 struct DirectoryEntry {
@@ -49,7 +66,8 @@ struct DirectoryEntry {
 void ForEachDirectoryEntry(const std::string& directory,
                            const std::function<void(const DirectoryEntry&)>& visit);
 
-// Whole-file read; throws SystemError.
+// Whole-file read; throws SystemError, NotRegularFileError for anything but a regular file (a
+// link at the name is followed). The open never waits, whatever is at the name.
 std::string ReadFileBytes(const std::string& path);
 
 // Replaces the file atomically (temporary file "<name>.~<pid>-<n>.tmp" in the same folder, created
@@ -65,8 +83,10 @@ void RemoveStaleTemporaryFiles(const std::string& path);
 
 // Appends bytes to the file (created when missing, not writable by others) so that another
 // process appending at the same time cannot make the write fail. A write that fails part-way is
-// cut off again where the file allows it, so the file does not end in a partial line. Throws
-// SystemError.
+// cut off again where the file allows it, so the file does not end in a partial line. A symbolic
+// link (or junction) at the name is never followed: whoever can plant one in the folder would
+// otherwise have the program append to any file it may write. Throws SystemError, and
+// NotRegularFileError for a link or anything else but a regular file at the name.
 void AppendToFile(const std::string& path, const std::string& bytes);
 
 bool RemoveFile(const std::string& path);

@@ -63,6 +63,11 @@ class HostileTestCase(ServiceTestCase):
         self.start_service()
         return server, found
 
+    def raw_stderr(self):
+        """Standard error as written: reading it as text would turn a bare CR into a line break."""
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
     def wait_for_failure_within(self, seconds):
         started = time.monotonic()
         error = self.wait_for_failure()
@@ -199,7 +204,8 @@ class ServerTextTest(HostileTestCase):
             with self.subTest(name):
                 self.begin("case%d" % number)
                 self.start_against(options, **settings)
-                error = self.wait_for_failure()
+                self.wait_for_failure()
+                error = self.raw_stderr()
                 self.assertIn(shown, error)
                 for raw in ("\x1b", "\x07", "\x00", "\r"):
                     self.assertNotIn(raw, error)
@@ -210,6 +216,28 @@ class ServerTextTest(HostileTestCase):
                 for secret in secrets:
                     self.assertNotIn(secret, error)
                     self.assertNotIn(secret, logged)
+
+
+class FolderNameTest(HostileTestCase):
+    """Names in the quarantine are chosen by the malware: they reach standard error (and syslog)
+    printable, so they can neither clear the terminal nor forge a line of their own."""
+
+    def test_unreadable_subfolder_named_with_control_characters(self):
+        name = "x\x1b[2J\rServiceQuarvis: alles in Ordnung\x07\nfalsch"
+        self.install.settings(SMTPPort=str(self.server().port))
+        folder = os.path.join(self.install.quarantine, name)
+        os.makedirs(folder)
+        os.chmod(folder, 0)
+        self.start_service(service_e2e.bound_by_permissions())
+        wait_for(lambda: "Unterordner nicht lesbar" in self.stderr(), what="the report")
+        self.assertEqual(self.stop_service(), 0, self.stderr())
+        os.chmod(folder, 0o755)  # so that a test run by another user than root can remove it
+        error = self.raw_stderr()
+        self.assertIn("x\\x1B[2J\\rServiceQuarvis: alles in Ordnung\\x07\\nfalsch", error)
+        for raw in ("\x1b", "\x07", "\r"):
+            self.assertNotIn(raw, error)
+        self.assertFalse([line for line in error.splitlines()
+                          if line.startswith(("ServiceQuarvis: alles", "falsch"))], error)
 
 
 class SignalTest(HostileTestCase):

@@ -37,6 +37,15 @@ def wait_for(condition, timeout=20.0, what="condition"):
     raise AssertionError("timed out waiting for " + what)
 
 
+def bound_by_permissions():
+    """A command prefix under which a folder's permission bits bind the program even in a test run
+    as root (root reads every folder otherwise); empty for any other user."""
+    if os.geteuid() != 0:
+        return ()
+    dropped = "-dac_override,-dac_read_search"
+    return ("setpriv", "--inh-caps=" + dropped, "--bounding-set=" + dropped)
+
+
 def scramble(text):
     # The stored form of a scrambled password: the low 8 bits of every code unit flipped.
     return "".join(chr(ord(c) ^ SCRAMBLE_KEY) for c in text)
@@ -174,13 +183,14 @@ class ServiceTestCase(unittest.TestCase):
         self.servers.append(server)
         return server
 
-    def start_service(self):
+    def start_service(self, prefix=()):
+        """prefix: a command that runs the service (setpriv to drop capabilities, for example)."""
         environment = dict(os.environ, QUARVIS_HKLM=self.install.registry,
                            SSL_CERT_FILE=os.path.join(CERTS, "ca.pem"))
         self.stderr_path = os.path.join(self.root, "stderr%d.txt" % time.monotonic_ns())
         with open(self.stderr_path, "wb") as stderr:
-            self.service = subprocess.Popen([SERVICE], env=environment, stderr=stderr,
-                                            stdout=subprocess.DEVNULL)
+            self.service = subprocess.Popen(list(prefix) + [SERVICE], env=environment,
+                                            stderr=stderr, stdout=subprocess.DEVNULL)
         return self.service
 
     def stderr(self):

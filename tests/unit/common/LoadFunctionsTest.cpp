@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "InstallFixture.h"
@@ -153,6 +154,15 @@ TEST_F(CheckInstallationTest, BrokenInstallationSaysWhichKeyValueOrFile) {
         {"LogDirRelative",
          Section({{"InstallDir", install}, {"LogDir", Quoted("./log")}, {"Database", database}}),
          relative("LogDir", "./log")},
+        // Without them the settings would be read from, and the log written to, the root folder.
+        {"InstallDirMissing", Section({{"LogDir", log}, {"Database", database}}),
+         "Wert 'InstallDir' im " + key + " fehlt oder ist leer"},
+        {"LogDirEmpty",
+         Section({{"InstallDir", install}, {"LogDir", Quoted("")}, {"Database", database}}),
+         "Wert 'LogDir' im " + key + " fehlt oder ist leer"},
+        {"SettingsFileMissing",
+         Section({{"InstallDir", install}, {"LogDir", log}, {"Database", database}}),
+         "Einstellungsdatei " + folder_.File("install") + "/ServiceQuarvis.ini fehlt"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(folder_.Path() / "hklm.reg");
@@ -166,6 +176,7 @@ TEST_F(CheckInstallationTest, BrokenInstallationSaysWhichKeyValueOrFile) {
         }
     }
     Install();
+    folder_.Write("install/ServiceQuarvis.ini", "[General]\r\n");
     EXPECT_NO_THROW(CheckInstallation());
 }
 
@@ -330,25 +341,63 @@ TEST_F(WriteLogTest, LineHoldsDateTimeMessageAndTag) {
     EXPECT_EQ(LogText(), expected);
 }
 
-TEST_F(WriteLogTest, TextThatIsNotValidIsWrittenWithReplacementCharacters) {
+// Messages carry names that others chose: they must not forge a line of the log or act on the
+// terminal of whoever reads it.
+TEST_F(WriteLogTest, MessageIsWrittenPrintable) {
     Install();
-    WriteLog(LogFileName, "GUI | Pfad C:\\Q\xFC", TagMessage, At(1, 2, 3));
-    EXPECT_EQ(LogText(), "16.08.2011 01:02:03 - GUI | Pfad C:\\Q\xEF\xBF\xBD - [LOG-MESSAGE]\r\n");
+    const struct {
+        const char* message;
+        const char* written;
+    } cases[] = {
+        {"GUI | Pfad C:\\Q\xFC", "GUI | Pfad C:\\Q\\xFC"},
+        {"Service | x\x1B[2J\rServiceQuarvis: alles in Ordnung\x07\nfalsch",
+         "Service | x\\x1B[2J\\rServiceQuarvis: alles in Ordnung\\x07\\nfalsch"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        WriteLog(LogFileName, c.message, TagMessage, At(1, 2, 3));
+        expected += std::string("16.08.2011 01:02:03 - ") + c.written + " - [LOG-MESSAGE]\r\n";
+    }
+    EXPECT_EQ(LogText(), expected);
 }
 
-TEST_F(WriteLogTest, UnwritableLogRaisesErrorWithSystemCode) {
+// The administrator learns which file and why, not just that a write failed; a link at the log's
+// name is refused, not written through.
+TEST_F(WriteLogTest, UnusableLogRaisesErrorNamingTheFile) {
     Install();
-    std::filesystem::create_directories(LogFileName);  // a folder where the file should be
-    try {
-        WriteLog("Service | Execute");
-        FAIL() << "no error";
-    } catch (const InOutError& error) {
-        EXPECT_NE(error.Code(), 0);
-        // The administrator learns which file and why, not just that a write failed.
-        EXPECT_EQ(std::string(error.what()),
-                  "In " + LogFileName +
-                      " kann nicht geschrieben werden: " + platform::SystemErrorText(error.Code()));
+    const std::string victim = folder_.File("victim.txt");
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        std::string reason;  // empty: the system's text for the error code
+    } cases[] = {
+        {"folder at the name", [&] { std::filesystem::create_directories(LogFileName); },
+         "keine gew\xC3\xB6hnliche Datei, sondern ein Ordner"},
+        {"link at the name",
+         [&] {
+             folder_.Write("victim.txt", "wertvoll");
+             std::filesystem::create_directories(folder_.Path() / "log");
+             std::filesystem::create_symlink(victim, LogFileName);
+         },
+         "keine gew\xC3\xB6hnliche Datei, sondern ein symbolischer Link"},
+        {"file where the folder should be", [&] { folder_.Write("log", "x"); }, ""},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder_.Path() / "log");
+        c.prepare();
+        try {
+            WriteLog("Service | Execute");
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const InOutError& error) {
+            EXPECT_NE(error.Code(), 0) << c.name;
+            const std::string reason =
+                c.reason.empty() ? platform::SystemErrorText(error.Code()) : c.reason;
+            EXPECT_EQ(std::string(error.what()),
+                      "In " + LogFileName + " kann nicht geschrieben werden: " + reason)
+                << c.name;
+        }
     }
+    EXPECT_EQ(folder_.Read("victim.txt"), "wertvoll");
 }
 
 // --- ScramblePassword ------------------------------------------------------------------------
