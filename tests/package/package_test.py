@@ -33,8 +33,10 @@ WORK = None  # set from the command line
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 UNIT = "ServiceQuarvis.service"
 # What dpkg, the helpers and the test itself write outside the package's own files.
+# adduser keeps backups of the account files and a lock in /run (a tmpfs where the system runs).
 BOOKKEEPING = re.compile(r"^(var/lib/dpkg/|var/log/dpkg\.log|var/cache/|var/log/apt/|tmp/|"
-                         r"var/lib/systemd/deb-systemd-helper-)")
+                         r"var/lib/systemd/deb-systemd-helper-|etc/(passwd|group|g?shadow)-$|"
+                         r"run/adduser$)")
 
 
 def run(*command, **options):
@@ -261,6 +263,9 @@ class PackageTest(unittest.TestCase):
             inside("dpkg", "-P", "quarvis")
             shutil.rmtree(at("/srv/quarantine"))
             self.assertEqual(inside("dpkg-query", "-W", "quarvis", check=False).returncode, 1)
+            # The account stays, as Debian keeps system users: files it owned elsewhere must not
+            # pass to a later account that gets its number.
+            self.assertEqual(inside("getent", "passwd", "quarvis", check=False).returncode, 0)
             after = tree(root)
             self.assertEqual(sorted(set(after) - set(before)), [], "left behind")
             self.assertEqual(sorted(set(before) - set(after)), [], "removed")
