@@ -8,6 +8,7 @@
 #include "platform/file_listing.h"
 #include "platform/files.h"
 #include "platform/printable.h"
+#include "platform/privileges.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/service_control.h"
@@ -209,8 +210,10 @@ void SetIni(const std::string& fileName, const std::string& section, const std::
 
 bool WarnIfSettingsReadableByOthers() {
     ReadInstallPaths();
+    // Readable by the process's own group is intended: the daemon's group reads the settings
+    // file that root writes.
     if (IniFileName.empty() || !platform::FileExists(IniFileName) ||
-        !platform::IsReadableByOthers(IniFileName)) {
+        !platform::IsReadableOutsideOwnGroup(IniFileName)) {
         return false;
     }
     if (platform::ReadProfileString(IniFileName, "SMTP", PasswordKey, "", IniBufferChars).empty()) {

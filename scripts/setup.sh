@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 native_packages=(
   g++ cmake ninja-build make pkg-config libgtest-dev libbenchmark-dev libssl-dev libicu-dev
   libjpeg-dev python3-aiosmtpd openssl locales xvfb xauth x11-apps x11-utils imagemagick
-  dpkg-dev lintian debootstrap
+  dpkg-dev lintian debootstrap systemd-container
 )
 # The product is 32-bit Windows: mingw-w64 with the posix thread model (GoogleTest needs
 # std::mutex), 32-bit Wine and 32-bit OpenGL for the splash window (without libgl1:i386

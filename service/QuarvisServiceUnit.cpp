@@ -16,6 +16,7 @@
 #include "platform/computer_name.h"
 #include "platform/eventlog.h"
 #include "platform/files.h"
+#include "platform/privileges.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -82,7 +83,52 @@ void TServiceQuarvis::DebugLog(const std::string& message) const {
     }
 }
 
+// Under the systemd unit's sandbox everything but the daemon's own state and log folders is
+// read-only; "Read-only file system" alone sends the administrator looking for a broken disk.
+[[noreturn]] static void ThrowWithReadOnlyRemedy(const std::string& message) {
+    std::string folder;
+    std::string setting;
+    for (const auto& [key, path] :
+         {std::pair<const char*, const std::string&>{"Database", DatabaseFileName},
+          {"LogDir", LogFileName}}) {
+        const std::size_t separator = path.find_last_of("/\\");
+        const std::string parent =
+            separator == std::string::npos ? path : path.substr(0, separator);
+        if (!parent.empty() && message.find(parent) != std::string::npos) {
+            folder = parent;
+            setting = key;
+            break;
+        }
+    }
+    if (folder.empty()) {
+        throw std::runtime_error(message +
+                                 " (der Dienst darf nur in seinen eigenen Ordnern schreiben; "
+                                 "weitere mit ReadWritePaths= in einem Drop-in freigeben)");
+    }
+    throw std::runtime_error(
+        message + " (der Ordner " + folder + " aus \"" + setting +
+        "\" ist f\xC3\xBCr den Dienst schreibgesch\xC3\xBCtzt. Abhilfe: \"systemctl edit " +
+        ServiceName + "\", dort \"[Service]\" und \"ReadWritePaths=" + folder +
+        "\" eintragen, dann \"systemctl restart " + ServiceName + "\")");
+}
+
 void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
+    try {
+        RunLoop(context);
+    } catch (const platform::SystemError& error) {
+        if (platform::IsReadOnlyFileSystemError(error.Code())) {
+            ThrowWithReadOnlyRemedy(error.what());
+        }
+        throw;
+    } catch (const InOutError& error) {
+        if (platform::IsReadOnlyFileSystemError(error.Code())) {
+            ThrowWithReadOnlyRemedy(error.what());
+        }
+        throw;
+    }
+}
+
+void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
     ReadStartSettings();
     int interval = ReadCheckInterval();
     // The mail dialogue asks the host whether a stop has arrived while it waits on the server.

@@ -44,6 +44,8 @@ class TServiceQuarvis {
     std::function<void(std::uint32_t milliseconds)> WaitBetweenPasses;
 
     // The monitoring loop; returns when the host asks it to terminate, throws on every error.
+    // A write that the service's sandbox refused ends it with an error that names the folder and
+    // the remedy.
     void ServiceExecute(platform::ServiceContext& context);
 
     // What the loop reads once when it starts: the installation paths and the debug mode; also
@@ -84,6 +86,7 @@ class TServiceQuarvis {
     void ServiceAfterUninstall();
 
   private:
+    void RunLoop(platform::ServiceContext& context);
     void MailChange();
     void DebugLog(const std::string& message) const;
     void ReadDebugSetting();

@@ -5,11 +5,12 @@
 
 #include "AdminCommands.h"
 #include "QuarvisServiceUnit.h"
+#include "ServicePolicy.h"
 #include "platform/service_host.h"
 
 int main(int argc, char** argv) {
     TServiceQuarvis service;
-    const platform::ServiceIdentity identity{ServiceName, ServiceDisplayName, ServiceDescription()};
+    const platform::ServiceIdentity identity = QuarvisServiceIdentity();
     platform::ServiceCallbacks callbacks;
     callbacks.execute = [&service](platform::ServiceContext& context) {
         // Held for as long as the loop runs: a second daemon on the same installation would

@@ -23,8 +23,8 @@ program_path=/usr/sbin/QuarvisService
 
 cd "$source_root"
 # Debian's hardening flags, all of them (format checks, fortify, stack protector, PIE, relro and
-# immediate binding: a daemon that runs as root and talks to a mail server), on top of the
-# preset's; --as-needed keeps libraries that only other programs use out of this one.
+# immediate binding: a daemon with a capability of root's that talks to a mail server), on top of
+# the preset's; --as-needed keeps libraries that only other programs use out of this one.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake --preset native-release -B "$release" -DQUARVIS_TESTS=OFF -DQUARVIS_BENCH=OFF \
   -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
@@ -38,11 +38,13 @@ architecture=$(dpkg --print-architecture)
 # Timestamps of the commit, so that a rebuild of the same tree gives the same package.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 
-# The unit in packaging/ is the package's unit: it must start the program where the package
-# puts it.
-unit="$source_root/packaging/quarvis.service"
-if ! grep -qx "ExecStart=$program_path" "$unit"; then
-  echo "build-deb.sh: $unit does not start $program_path" >&2
+# The one unit template (QuarvisService /install fills in the same one): the program where the
+# package puts it, and no environment (the installation key is the default one).
+template="$source_root/packaging/ServiceQuarvis.service.in"
+unit="$build/ServiceQuarvis.service"
+sed -e "s|^ExecStart=@PROGRAM@\$|ExecStart=$program_path|" -e '/^@ENVIRONMENT@$/d' "$template" >"$unit"
+if ! grep -qx "ExecStart=$program_path" "$unit" || grep -qE "@(PROGRAM|ENVIRONMENT)@" "$unit"; then
+  echo "build-deb.sh: $template is no unit template (ExecStart=@PROGRAM@, @ENVIRONMENT@)" >&2
   exit 1
 fi
 

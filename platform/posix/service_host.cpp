@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "platform/eventlog.h"
 #include "platform/files.h"
+#include "platform/privileges.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
 
@@ -149,68 +149,17 @@ class SignalServiceContext : public ServiceContext {
     bool reloadRequested_ = false;
 };
 
-// One argument of a unit file line, double-quoted as systemd parses it: backslash and quote are
-// escaped, '%' is doubled against specifier expansion and, in command lines, '$' against
-// variable expansion. A line break cannot be written into a unit at all.
-std::string QuoteForUnit(const std::string& text, bool commandLine) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '\n' || c == '\r') {
-            throw std::runtime_error("Zeilenumbruch im Pfad kann nicht in die Unit-Datei: " + text);
-        }
-        if (c == '\\' || c == '"') {
-            quoted += '\\';
-        } else if (c == '%' || (commandLine && c == '$')) {
-            quoted += c;
-        }
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
+// The unit's text and folder are the program's: the platform only knows where systemd looks.
 std::string UnitFilePath(const ServiceIdentity& identity) {
-    const char* folder = std::getenv("QUARVIS_SYSTEMD_DIR");
-    return std::string(folder && *folder ? folder : "/etc/systemd/system") + "/" + identity.name +
-           ".service";
-}
-
-std::string UnitFileText(const ServiceIdentity& identity) {
-    std::string text = "# " + identity.description +
-                       "\n"
-                       "[Unit]\n"
-                       "Description=" +
-                       identity.displayName +
-                       "\n"
-                       "After=network-online.target\n"
-                       "Wants=network-online.target\n"
-                       "\n"
-                       "[Service]\n"
-                       "Type=simple\n"
-                       "ExecStart=" +
-                       QuoteForUnit(ProgramPath(), true) + "\n";
-    // The daemon finds its installation through this file; an install run pointed elsewhere
-    // must leave the service looking at the same place.
-    if (const char* registry = std::getenv("QUARVIS_HKLM"); registry && *registry) {
-        text +=
-            "Environment=" + QuoteForUnit(std::string("QUARVIS_HKLM=") + registry, false) + "\n";
+    if (identity.unitFolder.empty() || !identity.unitText) {
+        throw std::logic_error("ServiceIdentity without a systemd unit");
     }
-    text +=
-        "ExecReload=/bin/kill -HUP $MAINPID\n"
-        "KillSignal=SIGTERM\n"
-        // A failed check ends the program with status 1; the change it could not report goes
-        // out after the restart. A minute between tries lets a mail server come back without
-        // being hammered and stays far below systemd's start limit, so monitoring goes on.
-        "Restart=on-failure\n"
-        "RestartSec=60\n"
-        "\n"
-        "[Install]\n"
-        "WantedBy=multi-user.target\n";
-    return text;
+    return identity.unitFolder + "/" + identity.name + ".service";
 }
 
 void Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks) {
     const std::string unitPath = UnitFilePath(identity);
-    WriteFileAtomic(unitPath, UnitFileText(identity));
+    WriteFileAtomic(unitPath, identity.unitText());
     try {
         if (callbacks.afterInstall) {
             callbacks.afterInstall();
@@ -273,6 +222,7 @@ int RunRegistration(const ServiceIdentity& identity, const ServiceCallbacks& cal
 
 int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callbacks) {
     try {
+        DropRootTo(identity.daemonAccount);
         SignalServiceContext context;
         callbacks.execute(context);
         return 0;
@@ -321,6 +271,16 @@ int RunAdministratorCommand(const ServiceCallbacks& callbacks,
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {
     const DaemonCommandLine commandLine = ParseDaemonCommandLine(arguments);
+    if (commandLine.administrator == AdministratorCommand::TestMail ||
+        commandLine.administrator == AdministratorCommand::CheckOnce) {
+        // Root's run must not leave a snapshot or a log behind that the daemon cannot write.
+        try {
+            DropRootTo(identity.daemonAccount);
+        } catch (const SystemError& error) {
+            std::cerr << error.what() << std::endl;
+            return 1;
+        }
+    }
     if (commandLine.administrator != AdministratorCommand::None) {
         return RunAdministratorCommand(callbacks, commandLine);
     }

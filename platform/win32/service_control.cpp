@@ -1,11 +1,14 @@
 // Service control manager connections for status queries, start and stop.
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/service_control.h"
+#include "service_recovery.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -22,6 +25,39 @@ struct OwnedServiceHandle {
 };
 
 }  // namespace
+
+namespace win32 {
+
+std::string SetServiceRecovery(SC_HANDLE service, const ServiceRecovery& recovery,
+                               ChangeServiceConfig2Function change) {
+    constexpr DWORD MillisecondsPerSecond = 1000;
+    // First, second and subsequent failures, as the service's recovery page shows them.
+    SC_ACTION actions[3];
+    for (SC_ACTION& action : actions) {
+        action.Type = SC_ACTION_RESTART;
+        action.Delay = recovery.restartDelaySeconds * MillisecondsPerSecond;
+    }
+    SERVICE_FAILURE_ACTIONSW failureActions{};
+    failureActions.dwResetPeriod = recovery.resetPeriodSeconds;
+    failureActions.lpRebootMsg = nullptr;
+    failureActions.lpCommand = nullptr;
+    failureActions.cActions = static_cast<DWORD>(std::size(actions));
+    failureActions.lpsaActions = actions;
+    if (!change(service, SERVICE_CONFIG_FAILURE_ACTIONS, &failureActions)) {
+        const int code = static_cast<int>(GetLastError());
+        throw SystemError(SystemErrorText(code), code);
+    }
+    SERVICE_FAILURE_ACTIONS_FLAG flag{};
+    flag.fFailureActionsOnNonCrashFailures = recovery.restartOnErrorStop ? TRUE : FALSE;
+    if (!change(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag)) {
+        const int code = static_cast<int>(GetLastError());
+        return "ChangeServiceConfig2W(SERVICE_CONFIG_FAILURE_ACTIONS_FLAG): " +
+               SystemErrorText(code);
+    }
+    return std::string();
+}
+
+}  // namespace win32
 
 struct ServiceManagerConnection::Impl : OwnedServiceHandle {
     using OwnedServiceHandle::OwnedServiceHandle;

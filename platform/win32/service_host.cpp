@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
+#include "service_recovery.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -114,7 +115,11 @@ int Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, 
             if (!service) {
                 ThrowLastError();
             }
+            std::string recoveryNote;
             try {
+                if (identity.recovery.restartDelaySeconds != 0) {
+                    recoveryNote = win32::SetServiceRecovery(service.get(), identity.recovery);
+                }
                 if (callbacks.afterInstall) {
                     callbacks.afterInstall();
                 }
@@ -122,6 +127,10 @@ int Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, 
                 // A half-registered service (no event source, no description) is worse than none.
                 DeleteService(service.get());
                 throw;
+            }
+            // After the handler, which registers the event source the note goes to.
+            if (!recoveryNote.empty()) {
+                ReportInformationEvent(identity.name, recoveryNote);
             }
         });
 }
@@ -143,6 +152,10 @@ int Uninstall(const ServiceIdentity& identity, const ServiceCallbacks& callbacks
             }
         });
 }
+
+// The service-specific exit code of a stop caused by an error, the exit status of the POSIX
+// daemon in the same case.
+constexpr DWORD FailedExitCode = 1;
 
 // The control codes travel to the service thread as this thread message.
 constexpr UINT ControlMessage = WM_APP + 1;
@@ -211,8 +224,10 @@ class RunningService final : public ServiceContext {
             WaitForSingleObject(thread.get(), INFINITE);
         } else {
             ReportErrorEvent(identity_.name, LastErrorText());
+            failed_ = true;
         }
-        // Also after an error: the manager then sees an ordinary stop with exit code 0.
+        // A stop by an error carries an error exit code, so that the manager's recovery (which
+        // restarts a service only after a failure) applies.
         Report(SERVICE_STOPPED);
     }
 
@@ -259,9 +274,11 @@ class RunningService final : public ServiceContext {
         } catch (const std::exception& error) {
             ReportErrorEvent(identity_.name,
                              std::string("Service fehlgeschlagen bei execute:") + error.what());
+            failed_ = true;
         } catch (...) {
             ReportErrorEvent(identity_.name,
                              "Service fehlgeschlagen bei execute:unbekannter Fehler");
+            failed_ = true;
         }
     }
 
@@ -307,8 +324,9 @@ class RunningService final : public ServiceContext {
             state == SERVICE_START_PENDING
                 ? 0
                 : SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_PAUSE_CONTINUE | SERVICE_ACCEPT_SHUTDOWN;
-        status.dwWin32ExitCode = NO_ERROR;
-        status.dwServiceSpecificExitCode = 0;
+        const bool failedStop = state == SERVICE_STOPPED && failed_;
+        status.dwWin32ExitCode = failedStop ? ERROR_SERVICE_SPECIFIC_ERROR : NO_ERROR;
+        status.dwServiceSpecificExitCode = failedStop ? FailedExitCode : 0;
         const bool pending = state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING ||
                              state == SERVICE_PAUSE_PENDING || state == SERVICE_CONTINUE_PENDING;
         status.dwCheckPoint = pending ? ++checkPoint_ : 0;
@@ -340,6 +358,8 @@ class RunningService final : public ServiceContext {
     DWORD checkPoint_ = 0;
     bool terminated_ = false;
     bool paused_ = false;
+    // Set by the service thread before it ends, read by service main after it has joined it.
+    bool failed_ = false;
 };
 
 void WINAPI ServiceMain(DWORD /*argumentCount*/, LPWSTR* /*arguments*/) {

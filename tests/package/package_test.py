@@ -33,8 +33,10 @@ WORK = None  # set from the command line
 SKIP = 77  # ctest's SKIP_RETURN_CODE
 UNIT = "ServiceQuarvis.service"
 # What dpkg, the helpers and the test itself write outside the package's own files.
+# adduser keeps backups of the account files and a lock in /run (a tmpfs where the system runs).
 BOOKKEEPING = re.compile(r"^(var/lib/dpkg/|var/log/dpkg\.log|var/cache/|var/log/apt/|tmp/|"
-                         r"var/lib/systemd/deb-systemd-helper-)")
+                         r"var/lib/systemd/deb-systemd-helper-|etc/(passwd|group|g?shadow)-$|"
+                         r"run/adduser$)")
 
 
 def run(*command, **options):
@@ -97,6 +99,11 @@ def cached_root(dependencies):
     return root
 
 
+def owner_and_mode(path):
+    info = os.lstat(path)
+    return info.st_uid, info.st_gid, stat.S_IMODE(info.st_mode)
+
+
 def tree(root):
     """Every path below root with its kind and mode, bookkeeping left out."""
     entries = {}
@@ -111,12 +118,16 @@ def tree(root):
     return entries
 
 
+def build_package(source_root, folder):
+    """The package of the tree at source_root, built by its build-deb.sh into folder."""
+    return run("bash", os.path.join(source_root, "packaging", "debian", "build-deb.sh"),
+               folder).stdout.strip().splitlines()[-1]
+
+
 class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        build = os.path.join(WORK, "build")
-        cls.package = run("bash", os.path.join(SOURCE_ROOT, "packaging", "debian", "build-deb.sh"),
-                          build).stdout.strip().splitlines()[-1]
+        cls.package = build_package(SOURCE_ROOT, os.path.join(WORK, "build"))
 
     def test_is_named_after_the_build_and_lintian_clean(self):
         version = run(os.path.join(WORK, "build", "release", "service", "QuarvisService"),
@@ -130,6 +141,27 @@ class PackageTest(unittest.TestCase):
                                  "--fail-on", "error,warning,info,pedantic", self.package],
                                 capture_output=True, text=True)
         self.assertEqual((result.returncode, result.stdout), (0, ""), result.stderr)
+
+    def test_unit_is_sandboxed_better_than_systemds_own_network_daemons(self):
+        if shutil.which("systemd-analyze") is None:
+            self.skipTest("no systemd-analyze")
+        unpacked = os.path.join(WORK, "unpacked")
+        shutil.rmtree(unpacked, ignore_errors=True)
+        run("dpkg-deb", "-x", self.package, unpacked)
+        unit = os.path.join(unpacked, "lib", "systemd", "system", UNIT)
+        # The score of the file alone; the running machine's systemd plays no part.
+        scored = run("systemd-analyze", "security", "--offline=true", "--no-pager", unit).stdout
+        exposure = re.search(r"Overall exposure level for %s: (\d+\.\d+)" % re.escape(UNIT),
+                             scored)
+        self.assertIsNotNone(exposure, scored)
+        # systemd-timesyncd, also a network client, scores 2.3.
+        self.assertLessEqual(float(exposure.group(1)), 1.8, scored)
+        with open(unit, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        for expected in ("User=quarvis", "AmbientCapabilities=CAP_DAC_READ_SEARCH",
+                         "CapabilityBoundingSet=CAP_DAC_READ_SEARCH", "NoNewPrivileges=yes",
+                         "ExecStart=/usr/sbin/QuarvisService", "Restart=on-failure"):
+            self.assertIn(expected, lines)
 
     def test_installs_runs_upgrades_and_is_purged_without_a_trace(self):
         pristine = cached_root(package_dependencies(self.package))
@@ -157,9 +189,20 @@ class PackageTest(unittest.TestCase):
             with open(at("/etc/quarvis/hklm.reg"), encoding="utf-8") as f:
                 self.assertIn('"InstallDir"="/etc/quarvis"', f.read())
             settings = at("/etc/quarvis/ServiceQuarvis.ini")
-            self.assertEqual(stat.S_IMODE(os.stat(settings).st_mode), 0o600)
+            account = inside("getent", "passwd", "quarvis").stdout.split(":")
+            self.assertEqual(account[6].strip(), "/usr/sbin/nologin")
+            uid, gid = int(account[2]), int(account[3])
+            self.assertLess(uid, 1000)  # a system account
+            # Root writes the settings, the daemon's group reads them; the defaults name the
+            # computer, the folder and the files.
+            self.assertEqual(owner_and_mode(settings), (0, gid, 0o640))
+            with open(settings, encoding="utf-8") as f:
+                defaults = f.read()
+            self.assertIn("Subject=Quarvis: Änderung in der Quarantäne\n", defaults)
+            self.assertIn("Message=Auf %h hat sich der Quarantäne-Ordner %s geändert:%n%n%c\n",
+                          defaults)
             for folder in ("/var/log/quarvis", "/var/lib/quarvis"):
-                self.assertTrue(os.path.isdir(at(folder)), folder)
+                self.assertEqual(owner_and_mode(at(folder)), (uid, gid, 0o750), folder)
             # Enabled as debhelper enables, but not started: no systemd runs here.
             self.assertTrue(os.path.islink(
                 at("/etc/systemd/system/multi-user.target.wants/" + UNIT)))
@@ -192,6 +235,9 @@ class PackageTest(unittest.TestCase):
                 daemon.send_signal(signal.SIGTERM)
                 self.assertEqual(daemon.wait(30), 0, daemon.stderr.read())
             self.assertTrue(os.path.getsize(at("/var/log/quarvis/ServiceQuarvis.log")) > 0)
+            # Started by root, the daemon became quarvis before it wrote anything.
+            for written in ("/var/lib/quarvis/snapshot.txt", "/var/log/quarvis/ServiceQuarvis.log"):
+                self.assertEqual(owner_and_mode(at(written))[:2], (uid, gid), written)
             with open(at("/var/lib/quarvis/snapshot.txt"), encoding="utf-8-sig") as f:
                 snapshot = f.read()
             self.assertIn("/srv/quarantine/Trojaner.exe", snapshot)
@@ -202,7 +248,7 @@ class PackageTest(unittest.TestCase):
             inside("dpkg", "-i", "/tmp/quarvis.deb")
             with open(settings, encoding="utf-8") as f:
                 self.assertEqual(f.read(), configured)
-            self.assertEqual(stat.S_IMODE(os.stat(settings).st_mode), 0o600)
+            self.assertEqual(owner_and_mode(settings), (0, gid, 0o640))
             with open(at("/var/lib/quarvis/snapshot.txt"), encoding="utf-8-sig") as f:
                 self.assertEqual(f.read(), snapshot)
 
@@ -217,21 +263,24 @@ class PackageTest(unittest.TestCase):
             inside("dpkg", "-P", "quarvis")
             shutil.rmtree(at("/srv/quarantine"))
             self.assertEqual(inside("dpkg-query", "-W", "quarvis", check=False).returncode, 1)
+            # The account stays, as Debian keeps system users: files it owned elsewhere must not
+            # pass to a later account that gets its number.
+            self.assertEqual(inside("getent", "passwd", "quarvis", check=False).returncode, 0)
             after = tree(root)
             self.assertEqual(sorted(set(after) - set(before)), [], "left behind")
             self.assertEqual(sorted(set(before) - set(after)), [], "removed")
 
 
-def main():
-    global WORK
+def test_main(usage, tools, root_needed_for, set_work):
+    """The command line of a package test: WORK_FOLDER first, then unittest's options. Skips
+    (ctest's SKIP_RETURN_CODE) without root or without one of the tools."""
     if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    WORK = os.path.abspath(sys.argv.pop(1))
+        sys.exit(usage)
+    set_work(os.path.abspath(sys.argv.pop(1)))
     if os.geteuid() != 0:
-        print("SKIP: the package test installs into a chroot and needs root")
+        print("SKIP: " + root_needed_for + " needs root")
         sys.exit(SKIP)
-    missing = [tool for tool in ("debootstrap", "lintian", "dpkg-deb", "dpkg-shlibdeps", "chroot")
-               if shutil.which(tool) is None]
+    missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:
         print("SKIP: missing " + ", ".join(missing) + " (scripts/setup.sh installs them)")
         sys.exit(SKIP)
@@ -239,5 +288,11 @@ def main():
     unittest.main(verbosity=2)
 
 
+def set_work(folder):
+    global WORK
+    WORK = folder
+
+
 if __name__ == "__main__":
-    main()
+    test_main(__doc__, ("debootstrap", "lintian", "dpkg-deb", "dpkg-shlibdeps", "chroot"),
+              "the package test installs into a chroot and", set_work)

@@ -3,16 +3,39 @@
 // the work is the execute callback.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+// What the service manager does when the service fails. On Windows "/install" sets it as the
+// service's recovery (restart after restartDelaySeconds on every failure, the failure count
+// reset after resetPeriodSeconds, and restartOnErrorStop applies it also when the service stops
+// by itself with an error exit code). On POSIX the unit file carries the same policy.
+struct ServiceRecovery {
+    std::uint32_t restartDelaySeconds = 0;
+    std::uint32_t resetPeriodSeconds = 0;
+    bool restartOnErrorStop = false;
+};
+
 struct ServiceIdentity {
     std::string name;         // "ServiceQuarvis"
     std::string displayName;  // "Quarvis Service"
     std::string description;  // registry "Description" text
+
+    // Windows: the recovery that "/install" sets.
+    ServiceRecovery recovery;
+    // POSIX: "/install" writes unitText() to unitFolder/<name>.service. The text is asked for only
+    // then, so a program path that no unit can hold fails the installation, not every start.
+    std::string unitFolder;
+    std::function<std::string()> unitText;
+    // POSIX: the daemon's own account. Started by root, the daemon and the administrator's
+    // commands become this account (see DropRootTo) before they touch a file, so that what they
+    // write stays writable for the service. Empty, or an account that does not exist: they keep
+    // running as started.
+    std::string daemonAccount;
 };
 
 // What the monitoring loop sees of its host.

@@ -420,24 +420,20 @@ class SignalTest(ServiceTestCase):
 
 
 class UnitFileTest(ServiceTestCase):
-    def test_installed_unit_restarts_and_reloads_like_the_packaged_one(self):
+    def test_installed_unit_is_the_packaged_template_filled_in(self):
         units = os.path.join(self.root, "systemd")
         os.makedirs(units)
         environment = dict(os.environ, QUARVIS_HKLM=self.install.registry,
                            QUARVIS_SYSTEMD_DIR=units)
         subprocess.run([SERVICE, "/install", "/silent"], env=environment, check=True, timeout=30)
-
-        def service_lines(path):
-            with open(path, encoding="utf-8") as f:
-                lines = [line.strip() for line in f if "=" in line and not line.startswith("#")]
-            return {line for line in lines
-                    if line.split("=", 1)[0] in ("Restart", "RestartSec", "ExecReload",
-                                                 "KillSignal", "Type")}
-
-        installed = service_lines(os.path.join(units, "ServiceQuarvis.service"))
-        self.assertIn("Restart=on-failure", installed)
-        self.assertEqual(installed, service_lines(os.path.join(HERE, "..", "..", "..",
-                                                               "packaging", "quarvis.service")))
+        with open(os.path.join(HERE, "..", "..", "..", "packaging", "ServiceQuarvis.service.in"),
+                      encoding="utf-8") as f:
+            template = f.read()
+        # The test folders hold no character that systemd would need quoted.
+        expected = template.replace("ExecStart=@PROGRAM@\n", "ExecStart=%s\n" % SERVICE) \
+            .replace("@ENVIRONMENT@\n", "Environment=\"QUARVIS_HKLM=%s\"\n" % self.install.registry)
+        with open(os.path.join(units, "ServiceQuarvis.service"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), expected)
 
 
 def main():

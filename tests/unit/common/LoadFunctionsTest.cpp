@@ -1,6 +1,7 @@
 #include "LoadFunctions.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -293,19 +294,30 @@ TEST_F(SettingsFileTest, WithoutDebugModeNothingIsLogged) {
 
 TEST_F(SettingsFileTest, ReadableSettingsFileWithPasswordIsWarnedAbout) {
     Install();
+    // Readable by the process's own group is how the daemon reads root's file (root:quarvis
+    // 0640); any other group, or everyone, is warned about.
+    const gid_t foreignGroup = getegid() == 65534 ? 0 : 65534;
     const struct {
         const char* content;
         mode_t mode;
+        bool ownGroup;
         bool warned;
-    } cases[] = {{"[SMTP]\r\nPassword=x\r\n", 0644, true},
-                 {"[SMTP]\r\nPassword=x\r\n", 0640, true},
-                 {"[SMTP]\r\nPassword=x\r\n", 0600, false},
-                 {"[SMTP]\r\nPassword=\r\nTo=x\r\n", 0644, false}};
+    } cases[] = {{"[SMTP]\r\nPassword=x\r\n", 0644, true, true},
+                 {"[SMTP]\r\nPassword=x\r\n", 0604, true, true},
+                 {"[SMTP]\r\nPassword=x\r\n", 0640, true, false},
+                 {"[SMTP]\r\nPassword=x\r\n", 0640, false, true},
+                 {"[SMTP]\r\nPassword=x\r\n", 0600, false, false},
+                 {"[SMTP]\r\nPassword=\r\nTo=x\r\n", 0644, true, false}};
     for (const auto& c : cases) {
         folder_.Write("install/ServiceQuarvis.ini", c.content);
         ASSERT_EQ(chmod(IniFileName.c_str(), c.mode), 0);
+        if (!c.ownGroup && chown(IniFileName.c_str(), static_cast<uid_t>(-1), foreignGroup) != 0) {
+            // Only root may give a file a group it is no member of.
+            EXPECT_NE(geteuid(), 0u) << "chown: " << IniFileName;
+            continue;
+        }
         testing::internal::CaptureStderr();
-        EXPECT_EQ(WarnIfSettingsReadableByOthers(), c.warned) << c.content << c.mode;
+        EXPECT_EQ(WarnIfSettingsReadableByOthers(), c.warned) << c.content << c.mode << c.ownGroup;
         const std::string warning = testing::internal::GetCapturedStderr();
         EXPECT_EQ(warning.find(IniFileName) != std::string::npos, c.warned) << warning;
     }

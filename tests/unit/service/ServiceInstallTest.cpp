@@ -8,6 +8,7 @@
 
 #include "QuarvisServiceUnit.h"
 #include "ServiceFixture.h"
+#include "ServicePolicy.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/service_command_line.h"
@@ -51,8 +52,8 @@ class ServiceInstallTest : public ServiceFixture {
         };
         callbacks.afterUninstall = [this] { service.ServiceAfterUninstall(); };
         testing::internal::CaptureStderr();
-        const int code = platform::RunServiceProgram(
-            {ServiceName, ServiceDisplayName, ServiceDescription()}, callbacks, arguments);
+        const int code =
+            platform::RunServiceProgram(QuarvisServiceIdentity(), callbacks, arguments);
         return {code, testing::internal::GetCapturedStderr()};
     }
 
@@ -92,9 +93,9 @@ TEST_F(ServiceInstallTest, InstallWritesUnitAndEventSourceAndReportsSuccess) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(output, "Service erfolgreich installiert\n");
     const std::string unit = ReadText(Unit());
-    EXPECT_NE(unit.find("ExecStart=\"" + platform::ProgramPath() + "\"\n"), std::string::npos)
-        << unit;
-    EXPECT_NE(unit.find("Type=simple\n"), std::string::npos);
+    // The packaged unit, least privilege included, for the program where it lies.
+    EXPECT_EQ(unit, SystemdUnitText(platform::ProgramPath(), registry.string()));
+    EXPECT_NE(unit.find("\nUser=quarvis\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("Environment=\"QUARVIS_HKLM=" + registry.string() + "\"\n"),
               std::string::npos);
 
@@ -151,16 +152,34 @@ TEST_F(ServiceInstallTest, UninstallOfMissingServiceFails) {
         << output;
 }
 
-TEST_F(ServiceInstallTest, UnitQuotesProgramPathAsSystemdParsesIt) {
-    // The path of the test program cannot be chosen, so check the quoting on the registry path,
-    // which goes through the same quoting.
-    const auto odd = root / "a \"b\" 100% $HOME\\x.reg";
-    std::filesystem::copy_file(registry, odd);
-    setenv("QUARVIS_HKLM", odd.c_str(), 1);
-    ASSERT_EQ(Run({"/install"}).first, 0);
-    const std::string expected = "Environment=\"QUARVIS_HKLM=" + (root / "").string() +
-                                 "a \\\"b\\\" 100%% $HOME\\\\x.reg\"\n";
-    EXPECT_NE(ReadText(Unit()).find(expected), std::string::npos) << ReadText(Unit());
+TEST(SystemdUnitTextTest, FillsInProgramAndEnvironmentAsSystemdParsesThem) {
+    const struct {
+        std::string program;
+        std::string registry;
+        std::string execStart;    // the whole line
+        std::string environment;  // the whole line, or empty when there is none
+    } cases[] = {
+        // A plain path stays bare, as in the package's unit.
+        {"/usr/sbin/QuarvisService", "", "ExecStart=/usr/sbin/QuarvisService\n", ""},
+        {"/opt/q v/Quarvis", "/etc/q.reg", "ExecStart=\"/opt/q v/Quarvis\"\n",
+         "Environment=\"QUARVIS_HKLM=/etc/q.reg\"\n"},
+        {"/opt/a \"b\" 100% $HOME\\x", "/r/a \"b\" 100% $HOME\\x.reg",
+         "ExecStart=\"/opt/a \\\"b\\\" 100%% $$HOME\\\\x\"\n",
+         "Environment=\"QUARVIS_HKLM=/r/a \\\"b\\\" 100%% $HOME\\\\x.reg\"\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string unit = SystemdUnitText(c.program, c.registry);
+        EXPECT_NE(unit.find("\n" + c.execStart), std::string::npos) << unit;
+        if (c.environment.empty()) {
+            EXPECT_EQ(unit.find("Environment="), std::string::npos) << unit;
+        } else {
+            EXPECT_NE(unit.find("\n" + c.environment), std::string::npos) << unit;
+        }
+        EXPECT_EQ(unit.find("@PROGRAM@"), std::string::npos) << unit;
+        EXPECT_EQ(unit.find("@ENVIRONMENT@"), std::string::npos) << unit;
+    }
+    EXPECT_THROW(SystemdUnitText("/opt/a\nExecStartPre=/bin/sh", ""), std::runtime_error);
+    EXPECT_THROW(SystemdUnitText("/opt/q", "/r\n.reg"), std::runtime_error);
 }
 
 // The daemon itself: stop and pause arrive as signals, errors become an event and exit code 1.

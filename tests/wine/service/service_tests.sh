@@ -153,11 +153,11 @@ scenario_host() {
 
     # Every report carries the accepted controls (stop 1, pause and continue 2, shutdown 4), the
     # wait hint and exit code 0. Interrogate and a user-defined code are taken and change nothing.
-    expect_eq "status while running" "4 7 5000 0" "$(svcctl status $probe)"
+    expect_eq "status while running" "4 7 5000 0 0" "$(svcctl status $probe)"
     expect_true "interrogate accepted" svcctl control $probe interrogate
     expect_true "user-defined control accepted" svcctl control $probe 200
     sleep 1
-    expect_eq "status after interrogate and user control" "4 7 5000 0" "$(svcctl status $probe)"
+    expect_eq "status after interrogate and user control" "4 7 5000 0 0" "$(svcctl status $probe)"
 
     # Pause: the service thread stays inside ProcessRequests, so no tick while paused.
     expect_true "pause accepted" svcctl control $probe pause
@@ -167,7 +167,7 @@ scenario_host() {
     sleep 3
     expect_eq "no tick while paused" "$ticks_paused" "$(count_lines "$folder/probe-trace.txt" '^tick ')"
     expect_eq "paused service answers the state" 7 "$(svcctl state $probe)"
-    expect_eq "status while paused" "7 7 5000 0" "$(svcctl status $probe)"
+    expect_eq "status while paused" "7 7 5000 0 0" "$(svcctl status $probe)"
 
     # Continue: ticks go on from where they stopped.
     expect_true "continue accepted" svcctl control $probe continue
@@ -191,8 +191,9 @@ scenario_host() {
     svcctl action $probe START >/dev/null
     expect_true "failed loop stops the service" svcctl wait $probe 1 20
     expect_match "failed loop did not end normally" '^tick 1$' "$(probe_trace | tail -n 1)"
-    # The manager sees an ordinary stop: exit code 0 after the error.
-    expect_match "exit code after a failed loop" '^1 [0-9]+ 5000 0$' "$(svcctl status $probe)"
+    # The manager sees a failure (ERROR_SERVICE_SPECIFIC_ERROR, code 1), which its recovery
+    # restarts; a stop asked for stays an ordinary one (exit code 0).
+    expect_match "exit code after a failed loop" '^1 [0-9]+ 5000 1066 1$' "$(svcctl status $probe)"
     rm "$folder/probe-fail-execute"
 
     # Started by hand without a switch: no window, one error event, exit. Wine keeps no event
@@ -344,6 +345,8 @@ scenario_quarvis() {
     expect_true "checks resume after continue" test "$after" -gt "$checks"
 
     expect_eq "stop" 1 "$(svcctl action $quarvis STOP)"
+    expect_true "stopped" svcctl wait $quarvis 1 10
+    expect_match "an asked-for stop is no failure" '^1 [0-9]+ [0-9]+ 0 0$' "$(svcctl status $quarvis)"
 
     # An unreachable mail server ends the loop with an error: the service stops by itself.
     kill "$smtp_pid" 2>/dev/null
@@ -354,6 +357,8 @@ scenario_quarvis() {
     # on the err channel of services.exe's standard error, which the session sends elsewhere.)
     svcctl action $quarvis START >/dev/null
     expect_true "error stops the service" svcctl wait $quarvis 1 30
+    expect_match "failure exit code for the recovery" '^1 [0-9]+ [0-9]+ 1066 1$' \
+        "$(svcctl status $quarvis)"
     local last_line
     last_line=$(tr -d '\r' <"$log" | grep -E 'Service \| (Start )?Execute' | tail -n 1)
     expect_match "the failing check did not finish" 'Service \| Start Execute' "$last_line"

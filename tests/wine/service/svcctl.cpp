@@ -5,7 +5,8 @@
 //   svcctl action NAME ACTION [debug]      prints ServiceAction (1/0); "debug" logs its line
 //   svcctl control NAME CONTROL            sends pause, continue, interrogate or a number (a
 //                                          user-defined code); exit 1 when refused
-//   svcctl status NAME                     prints "state controls-accepted wait-hint exit-code"
+//   svcctl status NAME                     prints "state controls-accepted wait-hint exit-code
+//                                          service-specific-exit-code"
 //   svcctl message FILE TEXT               prints event 0 of the message file FILE with TEXT
 //                                          inserted, as an event viewer shows it
 //   svcctl wait NAME STATE SECONDS         exit 0 once the state is reached, else prints it, 1
@@ -77,8 +78,8 @@ int Status(const std::string& name) {
         std::printf("failed %lu\n", GetLastError());
         return 1;
     }
-    std::printf("%lu %lu %lu %lu\n", status.dwCurrentState, status.dwControlsAccepted,
-                status.dwWaitHint, status.dwWin32ExitCode);
+    std::printf("%lu %lu %lu %lu %lu\n", status.dwCurrentState, status.dwControlsAccepted,
+                status.dwWaitHint, status.dwWin32ExitCode, status.dwServiceSpecificExitCode);
     return 0;
 }
 
