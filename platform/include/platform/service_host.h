@@ -3,9 +3,13 @@
 // the work is the execute callback.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/change_watch.h"
+#include "platform/clock.h"
 
 namespace platform {
 
@@ -31,6 +35,18 @@ class ServiceContext {
     // True once for every request, carried out by ProcessRequests, to read again the settings
     // that are read at start (SIGHUP on POSIX; the Windows service has no such control).
     virtual bool TakeReloadRequest() { return false; }
+
+    enum class WakeReason { TimedOut, Request, Signalled };
+    // Sleeps up to the given time, and returns early when a control request arrives (carried
+    // out by the next ProcessRequests) or when signal (a ChangeWatch's handle, say) is
+    // signalled; a request wins when both are there. A host without such a wait sleeps the
+    // whole time.
+    virtual WakeReason WaitForRequestOr(WaitHandle /*signal*/, std::uint32_t milliseconds) {
+        SleepMilliseconds(milliseconds);
+        return WakeReason::TimedOut;
+    }
+    // True once after ProcessRequests has carried out a continue that ended a pause.
+    virtual bool TakeResumed() { return false; }
 };
 
 struct ServiceCallbacks {
