@@ -9,20 +9,25 @@
 #    total bytes of the listed paths;
 #  - the ratios of the goals: steady <= 2 x bfs, changed <= 1 x the C.UTF-8 pipeline, peak <=
 #    3 x the path bytes;
-# and after it the CPU of the idle loop (goal: under 0.05 % of a core).
+# and after it the CPU of the idle loop with QCheck=10 and QCheck=120, change notifications on
+# (goal: under 0.05 % of a core), and the time from a file landing in the watched folder to its
+# mail accepted by a local SMTP server, with QCheck=120, notifications on and off
+# (bench/drop_latency.py; goal with notifications: median <= 1.5 s, maximum <= 3 s).
 # The trees are generated once (bench/make_tree.py) and kept in build/bench-trees.
-# Usage: bench/run.sh [--sizes "100000 1000000"] [--idle-seconds 60]
+# Usage: bench/run.sh [--sizes "100000 1000000"] [--idle-seconds 60] [--drops 20]
 # QUARVIS_BENCH_BUILD=dir uses that (configured) build folder instead of build/native-release;
 # QUARVIS_BENCH_TREES=dir keeps the trees there.
 set -euo pipefail
 
 sizes="100000 1000000"
 idle_seconds=60
+drops=20
 while [ $# -gt 0 ]; do
     case "$1" in
         --sizes) sizes=$2; shift 2 ;;
         --idle-seconds) idle_seconds=$2; shift 2 ;;
-        *) echo "usage: $0 [--sizes \"N ...\"] [--idle-seconds S]" >&2; exit 2 ;;
+        --drops) drops=$2; shift 2 ;;
+        *) echo "usage: $0 [--sizes \"N ...\"] [--idle-seconds S] [--drops N]" >&2; exit 2 ;;
     esac
 done
 
@@ -122,19 +127,36 @@ for n in $sizes; do
     rm -rf "$work/check$n" "$work/service"
 done
 
-# The idle loop: a check interval longer than the measurement, so only the loop itself runs.
-mkdir -p "$work/idle/q"
-install_service "$work/idle" "$work/idle/q" "$work/idle/snapshot.txt" 100000
-env $german QUARVIS_HKLM="$work/idle/hklm.reg" "$build/service/QuarvisService" &
-service_pid=$!
-sleep 2
-ticks() { awk '{print $14 + $15}' "/proc/$service_pid/stat"; }
-before=$(ticks)
-sleep "$idle_seconds"
-after=$(ticks)
-awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" \
-    'BEGIN { if (t == 0) printf "idle loop: below one clock tick (%d ms) of CPU in %d s, under %.3f %% of a core (goal < 0.05 %%)\n", 1000 / hz, s, 100 / hz / s
-             else printf "idle loop: %d ms CPU in %d s = %.3f %% of a core (goal < 0.05 %%)\n", t * 1000 / hz, s, t / hz / s * 100 }'
-kill -TERM "$service_pid"
-wait "$service_pid" || true
-service_pid=""
+# The idle loop: nothing changes in the watched folder, so only the loop, its watches and the
+# timed checks of an empty folder run.
+for qcheck in 10 120; do
+    rm -rf "$work/idle"
+    mkdir -p "$work/idle/q"
+    install_service "$work/idle" "$work/idle/q" "$work/idle/snapshot.txt" "$qcheck"
+    env $german QUARVIS_HKLM="$work/idle/hklm.reg" "$build/service/QuarvisService" &
+    service_pid=$!
+    sleep 2
+    ticks() { awk '{print $14 + $15}' "/proc/$service_pid/stat"; }
+    before=$(ticks)
+    sleep "$idle_seconds"
+    after=$(ticks)
+    awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" -v q="$qcheck" \
+        'BEGIN { if (t == 0) printf "idle loop, QCheck=%d: below one clock tick (%d ms) of CPU in %d s, under %.3f %% of a core (goal < 0.05 %%)\n", q, 1000 / hz, s, 100 / hz / s
+                 else printf "idle loop, QCheck=%d: %d ms CPU in %d s = %.3f %% of a core (goal < 0.05 %%)\n", q, t * 1000 / hz, s, t / hz / s * 100 }'
+    kill -TERM "$service_pid"
+    wait "$service_pid" || true
+    service_pid=""
+done
+
+# From a file landing to its mail, QCheck=120. Without notifications only the timed checks find
+# the drops: about half an interval on average, which is why the notifications exist.
+for notify in on off; do
+    rm -rf "$work/latency"
+    mkdir -p "$work/latency"
+    read -r median max < <(/usr/bin/python3 bench/drop_latency.py \
+        --service "$build/service/QuarvisService" --smtp-server tests/e2e/smtp/smtp_server.py \
+        --work "$work/latency/run" --notify "$notify" --drops "$drops" --qcheck 120)
+    printf "drop to mail, QCheck=120, %d drops, notifications %-3s: median %6.2f s, max %6.2f s%s\n" \
+        "$drops" "$notify" "$median" "$max" \
+        "$([ "$notify" = on ] && echo " (goal: median <= 1.5 s, max <= 3 s)")"
+done

@@ -17,6 +17,7 @@
 #include "platform/eventlog.h"
 #include "platform/files.h"
 #include "platform/privileges.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -33,6 +34,12 @@ std::string ServiceDescription() {
 namespace {
 
 constexpr std::uint32_t PauseMilliseconds = 1000;
+
+// A "General" value as GetIni reads it (an empty value is a missing one), without its line in
+// the debug log.
+std::string SettingWithoutLogLine(const char* key) {
+    return platform::ReadProfileString(IniFileName, "General", key, "", 2048);
+}
 
 std::string ServiceKeyPath() {
     return std::string("SYSTEM\\CurrentControlSet\\Services\\") + ServiceName;
@@ -61,7 +68,23 @@ int StrToInt(const std::string& text) {
     return value;
 }
 
-TServiceQuarvis::TServiceQuarvis() : WaitBetweenPasses(platform::SleepMilliseconds) {
+void ChangeBurst::Notice(std::uint64_t now) {
+    if (!pending_) {
+        pending_ = true;
+        first_ = now;
+    }
+    due_ = std::min(now + QuietMilliseconds, first_ + LongestMilliseconds);
+}
+
+void ChangeBurst::CheckAt(std::uint64_t now) {
+    if (!pending_) {
+        first_ = now;
+    }
+    pending_ = true;
+    due_ = now;
+}
+
+TServiceQuarvis::TServiceQuarvis() : Now(platform::TickCountMilliseconds) {
     SmtpEvents events;
     events.onConnected = [this] { IdSMTPConnected(); };
     events.onDisconnected = [this] { IdSMTPDisconnected(); };
@@ -137,22 +160,87 @@ void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
         platform::ServiceContext*& context;
         ~Forget() { context = nullptr; }
     } forget{runningContext};
+    // Watched from the start, so that a file dropped before the first timed check is not left
+    // waiting for it. Both read without the settings' debug line: the log of a service that
+    // sees no change stays as it always was.
+    notificationsWanted = platform::ToUpper(SettingWithoutLogLine("QNotify")) != "N";
+    FollowWatchedFolder(SettingWithoutLogLine("QPath"));
+    ChangeBurst burst;
     int counter = 0;
     while (!context.Terminated()) {
         ++counter;
-        if (counter >= interval) {
+        const bool notified = burst.Due(Now());
+        if (counter >= interval || notified) {
+            // "QCheck" is the longest time between two checks, whatever started the last one.
             counter = 0;
+            burst.Clear();
+            if (notified) {
+                DebugLog("Service | Änderung gemeldet: Prüfung vorgezogen");
+            }
             RunCheck();
+            FollowWatchedFolder(checkedFolder);
         }
         // A stop that ended a check is carried out now, not after one more pause.
         if (!context.StopRequested()) {
-            WaitBetweenPasses(PauseMilliseconds);
+            PauseBetweenPasses(context, burst);
         }
         context.ProcessRequests();
+        // No check runs while paused; what changed meanwhile is checked as soon as it ends.
+        if (context.TakeResumed() && TakeWatchedChanges()) {
+            burst.CheckAt(Now());
+        }
         if (context.TakeReloadRequest()) {
             interval = ReloadStartSettings();
         }
     }
+}
+
+void TServiceQuarvis::PauseBetweenPasses(platform::ServiceContext& context, ChangeBurst& burst) {
+    std::uint64_t now = Now();
+    const std::uint64_t end = now + PauseMilliseconds;
+    for (;;) {
+        const std::uint64_t until = burst.Pending() ? std::min(end, burst.DueAt()) : end;
+        if (now >= until) {
+            return;
+        }
+        if (WaitBetweenPasses) {
+            WaitBetweenPasses(static_cast<std::uint32_t>(until - now));
+            return;
+        }
+        const platform::WaitHandle signal =
+            changeWatch ? changeWatch->Handle() : platform::WaitHandle{};
+        const auto wake = context.WaitForRequestOr(signal, static_cast<std::uint32_t>(until - now));
+        if (wake != platform::ServiceContext::WakeReason::Signalled) {
+            return;
+        }
+        const bool changed = TakeWatchedChanges();
+        now = Now();
+        if (changed) {
+            burst.Notice(now);
+        }
+    }
+}
+
+void TServiceQuarvis::FollowWatchedFolder(const std::string& folder) {
+    if (changeWatch && changeWatch->Folder() == folder) {
+        return;
+    }
+    changeWatch.reset();  // one set of watches at a time: they count against a system limit
+    if (folder.empty() || !notificationsWanted) {
+        return;  // an empty path lists nothing either
+    }
+    changeWatch = platform::WatchChanges(folder, WatchOptions);
+    if (!changeWatch->Active() && !changeWatchOffReported) {
+        changeWatchOffReported = true;
+        platform::ReportInformationEvent(
+            ServiceName, "Keine Änderungsmeldungen des Systems für " + folder + ": " +
+                             changeWatch->InactiveReason() +
+                             ". Der Dienst prüft weiter alle QCheck Sekunden.");
+    }
+}
+
+bool TServiceQuarvis::TakeWatchedChanges() {
+    return changeWatch && changeWatch->TakeChanges();
 }
 
 void TServiceQuarvis::ReadStartSettings() {
@@ -246,6 +334,7 @@ bool TServiceQuarvis::CompareQuarantine() {
                    stored.TextBytes() + stored.TextBytes() / 8 + 4096);
     std::vector<platform::UnreadableFolder> unreadable;
     const std::string folder = GetIni(IniFileName, "General", "QPath", "");
+    checkedFolder = folder;
     if (platform::DirectoryExists(folder)) {
         ListFiles(GetIni(IniFileName, "General", "QPath", ""), listed, "*.*", true, unreadable);
     } else {

@@ -12,6 +12,7 @@
 
 #include "SmtpClient.h"
 #include "UnreadableFolders.h"
+#include "platform/change_watch.h"
 #include "platform/service_host.h"
 
 // Texts of the service's identity and of its registry entries.
@@ -30,6 +31,29 @@ struct QuarantineChanges {
     std::size_t notKept = 0;  // changes beyond the two lists
 };
 
+// When change notifications start the check: once the tree has been quiet for about a second,
+// and at the latest about three seconds after the first of them, so that a scanner moving
+// hundreds of files gives one mail or two, not one per file. Times are in milliseconds of a
+// monotonic clock.
+class ChangeBurst {
+  public:
+    static constexpr std::uint64_t QuietMilliseconds = 1000;
+    static constexpr std::uint64_t LongestMilliseconds = 3000;
+
+    void Notice(std::uint64_t now);
+    // A change that waited while the service was paused: checked without waiting for quiet.
+    void CheckAt(std::uint64_t now);
+    bool Pending() const { return pending_; }
+    std::uint64_t DueAt() const { return due_; }
+    bool Due(std::uint64_t now) const { return pending_ && now >= due_; }
+    void Clear() { pending_ = false; }
+
+  private:
+    bool pending_ = false;
+    std::uint64_t first_ = 0;
+    std::uint64_t due_ = 0;
+};
+
 class TServiceQuarvis {
   public:
     TServiceQuarvis();
@@ -40,8 +64,14 @@ class TServiceQuarvis {
     // Debug mode of the service, read from the settings when the loop starts.
     bool Debug = false;
 
-    // The one-second pause of the loop; tests replace it to run passes without waiting.
+    // Left empty, the pause between two passes waits on the host (requests) and the change
+    // watch. Tests set it to run passes without waiting; the pause then notices no change.
     std::function<void(std::uint32_t milliseconds)> WaitBetweenPasses;
+    // The loop's monotonic clock in milliseconds; tests give it a clock of their own, which
+    // their host advances as it waits.
+    std::function<std::uint64_t()> Now;
+    // Tests lower the limit of watched folders through this.
+    platform::ChangeWatchOptions WatchOptions;
 
     // The monitoring loop; returns when the host asks it to terminate, throws on every error.
     // A write that the service's sandbox refused ends it with an error that names the folder and
@@ -99,6 +129,19 @@ class TServiceQuarvis {
     // The recipients the server refused while the mail went to the others, with its replies.
     std::vector<std::pair<std::string, SmtpReply>> refusedRecipients;
     void ReportRefusedRecipients() const;
+
+    // The pause between two passes: a second, less when a notified change falls due; control
+    // requests end it at once.
+    void PauseBetweenPasses(platform::ServiceContext& context, ChangeBurst& burst);
+    // Watches the folder that the checks list, from the start and after every check (the
+    // setting may change while the service runs).
+    void FollowWatchedFolder(const std::string& folder);
+    bool TakeWatchedChanges();
+    std::unique_ptr<platform::ChangeWatch> changeWatch;
+    bool changeWatchOffReported = false;
+    bool notificationsWanted = true;  // "QNotify"=N leaves only the timed checks
+    // The folder that the last check listed.
+    std::string checkedFolder;
 
     std::unique_ptr<SmtpClient> IdSMTP;
     // The comparison's state between CompareQuarantine and StoreNewSnapshot: the listing and

@@ -89,6 +89,27 @@ class SignalServiceContext : public ServiceContext {
         return requested;
     }
 
+    WakeReason WaitForRequestOr(WaitHandle signal, std::uint32_t milliseconds) override {
+        pollfd entries[2] = {{pipeOutput_, POLLIN, 0},
+                             {static_cast<int>(signal.native), POLLIN, 0}};
+        const int ready =
+            ::poll(entries, signal.native >= 0 ? 2 : 1, static_cast<int>(milliseconds));
+        if (ready == 0) {
+            return WakeReason::TimedOut;
+        }
+        // Interrupted: a control signal's handler ran, and its number waits in the pipe.
+        if (ready < 0 || entries[0].revents != 0) {
+            return WakeReason::Request;
+        }
+        return WakeReason::Signalled;
+    }
+
+    bool TakeResumed() override {
+        const bool resumed = resumed_;
+        resumed_ = false;
+        return resumed;
+    }
+
     void ProcessRequests() override {
         bool paused = false;
         for (;;) {
@@ -121,6 +142,7 @@ class SignalServiceContext : public ServiceContext {
                 // A stop that is already asked for wins over a later pause.
                 return !terminated_;
             case SIGUSR2:
+                resumed_ = resumed_ || paused;
                 return false;
             case SIGHUP:
                 reloadRequested_ = true;
@@ -147,6 +169,7 @@ class SignalServiceContext : public ServiceContext {
     int pipeInput_ = -1;
     bool terminated_ = false;
     bool reloadRequested_ = false;
+    bool resumed_ = false;
 };
 
 // The unit's text and folder are the program's: the platform only knows where systemd looks.

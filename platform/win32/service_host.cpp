@@ -184,6 +184,30 @@ class RunningService final : public ServiceContext {
         Report(SERVICE_STOP_PENDING, static_cast<DWORD>(milliseconds) + StopWaitMarginMs);
     }
 
+    // The control handler signals wake_ after posting, so a request ends this wait; the message
+    // itself is taken by ProcessRequests.
+    WakeReason WaitForRequestOr(WaitHandle signal, std::uint32_t milliseconds) override {
+        const HANDLE handles[2] = {wake_.get(), reinterpret_cast<HANDLE>(signal.native)};
+        switch (WaitForMultipleObjects(signal.native != -1 ? 2 : 1, handles, FALSE, milliseconds)) {
+            case WAIT_OBJECT_0:
+                return WakeReason::Request;
+            case WAIT_OBJECT_0 + 1:
+                return WakeReason::Signalled;
+            case WAIT_TIMEOUT:
+                return WakeReason::TimedOut;
+            default:
+                // A handle that cannot be waited on must not turn the loop into a busy one.
+                Sleep(milliseconds);
+                return WakeReason::TimedOut;
+        }
+    }
+
+    bool TakeResumed() override {
+        const bool resumed = resumed_;
+        resumed_ = false;
+        return resumed;
+    }
+
     // While paused the service thread stays in here. It waits on an event rather than suspending
     // itself: a SuspendThread of its own that comes after the handler's ResumeThread (the
     // continue arrived between reporting "paused" and suspending) would never be undone. The
@@ -298,6 +322,7 @@ class RunningService final : public ServiceContext {
             case SERVICE_CONTROL_CONTINUE:
                 Report(SERVICE_CONTINUE_PENDING);
                 Report(SERVICE_RUNNING);
+                resumed_ = resumed_ || paused_;
                 paused_ = false;
                 break;
             case SERVICE_CONTROL_INTERROGATE:
@@ -360,6 +385,7 @@ class RunningService final : public ServiceContext {
     bool paused_ = false;
     // Set by the service thread before it ends, read by service main after it has joined it.
     bool failed_ = false;
+    bool resumed_ = false;
 };
 
 void WINAPI ServiceMain(DWORD /*argumentCount*/, LPWSTR* /*arguments*/) {

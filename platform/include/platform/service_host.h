@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/change_watch.h"
+#include "platform/clock.h"
+
 namespace platform {
 
 // What the service manager does when the service fails. On Windows "/install" sets it as the
@@ -58,6 +61,18 @@ class ServiceContext {
     // for an answer that must not be cut off). Win32 reports it to the service manager as the
     // stop's wait hint; elsewhere nobody is told.
     virtual void ReportStopWait(int /*milliseconds*/) {}
+
+    enum class WakeReason { TimedOut, Request, Signalled };
+    // Sleeps up to the given time, and returns early when a control request arrives (carried
+    // out by the next ProcessRequests) or when signal (a ChangeWatch's handle, say) is
+    // signalled; a request wins when both are there. A host without such a wait sleeps the
+    // whole time.
+    virtual WakeReason WaitForRequestOr(WaitHandle /*signal*/, std::uint32_t milliseconds) {
+        SleepMilliseconds(milliseconds);
+        return WakeReason::TimedOut;
+    }
+    // True once after ProcessRequests has carried out a continue that ended a pause.
+    virtual bool TakeResumed() { return false; }
 };
 
 struct ServiceCallbacks {
