@@ -1,14 +1,18 @@
-# The two entry points of the README. Both install what is missing (apt), then build.
+# The two entry points of the README. Both install what is missing (apt), then build; a second
+# call only checks that nothing is missing. Targets of the Linux build set up only its packages.
 #   make demo   the service watching a demo folder and mailing to a local SMTP sink
 #   make test   every test: native unit/platform/end-to-end suites, then the Windows builds under
 #               Wine (the 32-bit product, then the 64-bit build); ends with the test summary
-.PHONY: demo demo-once test test-native test-wine test-win32 test-win64 setup build-native \
-	build-win32 bench package clean
+.PHONY: demo demo-once test test-native test-wine test-win32 test-win64 setup setup-native \
+	build-native build-win32 bench package clean
 
 setup:
-	bash scripts/setup.sh
+	bash scripts/setup.sh native windows
 
-build-native: setup
+setup-native:
+	bash scripts/setup.sh native
+
+build-native: setup-native
 	cmake --preset native
 	cmake --build --preset native
 
@@ -17,20 +21,20 @@ build-win32: setup
 	cmake --preset win32
 	cmake --build --preset win32
 
-demo: setup
+demo: setup-native
 	bash scripts/demo.sh
 
-demo-once: setup
+demo-once: setup-native
 	bash scripts/demo.sh --once
 
 # scripts/test.sh builds, runs every suite even after a failed one, and prints the summary
-# (one line per suite, then "<n> passed, <n> failed"). The product's suite (win32) runs the
+# (one line per suite, the skipped tests by name, then "<n> passed, <n> failed, <n> skipped"). The product's suite (win32) runs the
 # 32-bit programs, through qemu-user where the kernel runs no 32-bit code; where it cannot run
 # at all, make test fails unless QUARVIS_ALLOW_NO_WIN32=1 is set.
 test: setup
 	bash scripts/test.sh native win32 win64
 
-test-native: setup
+test-native: setup-native
 	bash scripts/test.sh native
 
 test-win32: setup
@@ -42,11 +46,11 @@ test-win64: setup
 test-wine: setup
 	bash scripts/test.sh win32 win64
 
-bench: setup
+bench: setup-native
 	bash bench/run.sh
 
 # The Debian package of the service program: build/package/quarvis_<version>_<arch>.deb.
-package: setup
+package: setup-native
 	bash packaging/debian/build-deb.sh
 
 clean:

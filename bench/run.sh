@@ -38,7 +38,8 @@ cd "$repo"
 if [ -z "${QUARVIS_BENCH_BUILD:-}" ] && [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset native-release >/dev/null
 fi
-cmake --build "$build" --target quarvis_check_once QuarvisService -j2 >/dev/null
+source scripts/jobs.sh
+cmake --build "$build" --target quarvis_check_once QuarvisService >/dev/null
 
 command -v bfs >/dev/null || apt-get install -y bfs >/dev/null
 if ! locale -a | grep -qix 'de_DE.utf-\?8'; then

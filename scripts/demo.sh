@@ -26,7 +26,8 @@ if [ -z "${QUARVIS_SERVICE_BIN:-}" ]; then
         cmake --preset native-release >/dev/null
     fi
     echo "== Building QuarvisService (native-release)"
-    cmake --build "$build" --target QuarvisService -j2 >/dev/null
+    source scripts/jobs.sh
+    cmake --build "$build" --target QuarvisService >/dev/null
 fi
 
 demo=$(mktemp -d /tmp/quarvis-demo.XXXXXX)

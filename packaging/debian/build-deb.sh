@@ -30,7 +30,8 @@ cmake --preset native-release -B "$release" -DQUARVIS_TESTS=OFF -DQUARVIS_BENCH=
   -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS) -Wl,--as-needed" >/dev/null
-cmake --build "$release" --target QuarvisService -j 2 >/dev/null
+source scripts/jobs.sh
+cmake --build "$release" --target QuarvisService >/dev/null
 
 version=$("$release/service/QuarvisService" --version | sed -n 's/^QuarvisService //p')
 [ -n "$version" ] || { echo "build-deb.sh: the program shows no version" >&2; exit 1; }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "reparse_point.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -83,14 +84,6 @@ bool LinkTargetIsDirectory(const std::wstring& path) {
     BY_HANDLE_FILE_INFORMATION information{};
     return target && GetFileInformationByHandle(target.get(), &information) &&
            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool IsDirectoryLink(DWORD attributes, DWORD reparseTag) {
-    // Only symbolic links and junctions redirect; other reparse points on folders (cloud
-    // placeholders, deduplicated folders) are ordinary folders to walk.
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-           (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
 // The absolute path with "." and ".." resolved and '/' turned to '\\', as the file functions
@@ -289,7 +282,7 @@ void ForEachDirectoryEntry(const std::string& directory,
             continue;
         DirectoryEntry entry;
         entry.name = win32::Narrow(name);
-        entry.isDirectoryLink = IsDirectoryLink(found.dwFileAttributes, found.dwReserved0);
+        entry.isDirectoryLink = win32::IsDirectoryLink(found.dwFileAttributes, found.dwReserved0);
         entry.isDirectory =
             (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !entry.isDirectoryLink;
         visit(entry);

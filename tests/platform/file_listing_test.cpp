@@ -100,16 +100,16 @@ TEST(FileListingTest, LinkToFolderIsNeitherWalkedNorListedButLinkToFileIsAFile) 
         GTEST_SKIP() << "no symbolic links here: " << failed.message();
     std::filesystem::create_symlink(folder.Path() / "q" / "real" / "file.txt",
                                     folder.Path() / "q" / "file-link", failed);
+    ASSERT_FALSE(failed) << "a folder link could be made, a file link not: " << failed.message();
     platform::PathList files;
     std::vector<platform::UnreadableFolder> unreadable;
     platform::ListFilesBelow(folder.File("q"), files, unreadable);
     std::vector<std::string> listed = Entries(files);
     std::sort(listed.begin(), listed.end());
     const std::string separator(1, platform::PathSeparator);
-    std::vector<std::string> expected{folder.File("q") + separator + "real" + separator +
-                                      "file.txt"};
-    if (!failed)
-        expected.insert(expected.begin(), folder.File("q") + separator + "file-link");
+    const std::vector<std::string> expected{
+        folder.File("q") + separator + "file-link",
+        folder.File("q") + separator + "real" + separator + "file.txt"};
     EXPECT_EQ(listed, expected);
     EXPECT_TRUE(unreadable.empty());
 }

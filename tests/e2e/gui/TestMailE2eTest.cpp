@@ -115,18 +115,26 @@ TEST_F(TestMailTest, FailuresShowTheErrorBoxAndNoResult) {
         std::vector<std::string> serverOptions;
         int tlsPosition;
         const char* user;
-        const char* message;  // error box text, nullptr: not fixed here
+        const char* message;  // part of the error box text
         const char* logLine;  // expected in the log, nullptr for none
     };
     const Case cases[] = {
-        {{"--auth", "login", "--refuse-auth"}, 0, "alice", nullptr, nullptr},
+        {{"--auth", "login", "--refuse-auth"},
+         0,
+         "alice",
+         "535 5.7.8 Authentication credentials invalid",
+         nullptr},
         {{"--refuse-recipient", "admin@example.test"},
          0,
          "",
          "<admin@example.test>: Recipient address rejected.",
          "GUI | SMTP | Error:admin@example.test;550;5.1.1 <admin@example.test>: Recipient "
          "address rejected - [LOG-MESSAGE]"},
-        {{}, 2, "", nullptr, nullptr},  // STARTTLS required but not offered
+        {{},
+         2,
+         "",
+         "Der SMTP-Server bietet kein STARTTLS an; die Verbindung wurde geschlossen.",
+         nullptr},  // STARTTLS required but not offered
     };
     for (const Case& c : cases) {
         SmtpTestServer server(c.serverOptions);
@@ -136,9 +144,7 @@ TEST_F(TestMailTest, FailuresShowTheErrorBoxAndNoResult) {
         EXPECT_FALSE(SendTestMail());
         ASSERT_EQ(view.boxes.size(), 1u);
         EXPECT_EQ(view.boxes[0].caption, "QuarvisService GUI");
-        if (c.message) {
-            EXPECT_NE(view.boxes[0].text.find(c.message), std::string::npos) << view.boxes[0].text;
-        }
+        EXPECT_NE(view.boxes[0].text.find(c.message), std::string::npos) << view.boxes[0].text;
         if (c.logLine) {
             EXPECT_EQ(LogLinesWith(c.logLine).size(), 1u) << LogText();
         }

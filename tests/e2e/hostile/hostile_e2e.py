@@ -20,7 +20,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "service"))
 import service_e2e  # noqa: E402  (the installation and service helpers)
-from service_e2e import FAILED_EVENT, ServiceTestCase, wait_for  # noqa: E402
+from service_e2e import (FAILED_EVENT, ServiceTestCase, send_and_wait_handled,  # noqa: E402
+                         wait_for, wait_for_passes, wait_until_paused, waits_for_requests_only)
 
 PASSWORD = "Gehe1m!"
 USER = "quarvis"
@@ -128,19 +129,24 @@ class StopTest(HostileTestCase):
     """A stop ends a check that waits on the network; the change goes out at the next start."""
 
     def test_stop_during_a_hanging_check(self):
+        # name, server options, the last command the server got before it hangs (None: it hangs
+        # before the first)
         cases = [
-            ("greeting never comes", ["--hang", "greeting"]),
-            ("greeting dribbled", ["--dribble", "1"]),
-            ("recipient never answered", ["--hang", "rcpt"]),
-            ("final reply never comes", ["--hang", "dot"]),
+            ("greeting never comes", ["--hang", "greeting"], None),
+            ("greeting dribbled", ["--dribble", "1"], None),
+            ("recipient never answered", ["--hang", "rcpt"], "RCPT TO:"),
+            ("final reply never comes", ["--hang", "dot"], "."),
         ]
-        for number, (name, options) in enumerate(cases):
+        for number, (name, options, hangs_after) in enumerate(cases):
             with self.subTest(name):
                 self.begin("case%d" % number)
-                _, found = self.start_against(options)
+                server, found = self.start_against(options)
                 wait_for(lambda: "SMTP | OnConnected" in self.install.log_messages(),
                          what="the mail dialogue")
-                time.sleep(0.5)
+                if hangs_after:
+                    wait_for(lambda: any(c == hangs_after or c.startswith(hangs_after)
+                                         for c in server.commands()),  # noqa: B023
+                             what="the server to hang after " + hangs_after)
                 stopped = time.monotonic()
                 self.service.send_signal(signal.SIGTERM)
                 self.assertEqual(self.service.wait(10), 0, self.stderr())
@@ -252,7 +258,8 @@ class SignalTest(HostileTestCase):
         wait_for(lambda: notice in self.stderr(), what="the reload notice")
         self.assertIn("Service | " + notice, self.install.log_messages())
         checks = self.install.checks()
-        time.sleep(3)
+        # With the old interval of 1 every pass would check.
+        wait_for_passes(self.service.pid, 3)
         self.assertEqual(self.install.checks(), checks, "QCheck=3600 not in effect")
 
         self.install.settings(SMTPPort=str(self.servers[0].port), QCheck="1", Debug="N")
@@ -272,16 +279,21 @@ class SignalTest(HostileTestCase):
                 self.install.settings(SMTPPort=str(self.server().port))
                 self.start_service()
                 self.wait_for_checks(1)
-                # Back to back as two kill commands send them. (Two standard signals that are
+                # One after the other as two kill commands send them. (Two standard signals
                 # pending at the same moment are delivered by the kernel lowest number first;
                 # the order is only known from the moment the first one is handled.)
                 for sent in signals:
-                    os.kill(self.service.pid, sent)
-                    time.sleep(0.05)
-                time.sleep(2.5)  # the pass in progress ends, the requests are carried out
-                checks = self.install.checks()
-                time.sleep(3)
-                self.assertEqual(self.install.checks() == checks, paused)
+                    send_and_wait_handled(self.service, sent)
+                if paused:
+                    # The pass in progress ends, then the loop waits for the next request.
+                    wait_until_paused(self.service.pid)
+                    checks = self.install.checks()
+                    self.assertTrue(waits_for_requests_only(self.service.pid))
+                    self.assertEqual(self.install.checks(), checks)
+                else:
+                    checks = self.install.checks()
+                    wait_for(lambda: self.install.checks() >= checks + 2,  # noqa: B023
+                             what="checks going on")
                 self.assertEqual(self.stop_service(), 0, self.stderr())
 
 

@@ -44,6 +44,56 @@ def bound_by_permissions():
         return ()
     dropped = "-dac_override,-dac_read_search"
     return ("setpriv", "--inh-caps=" + dropped, "--bounding-set=" + dropped)
+# What the service's main thread is doing, read from /proc (Linux), so that a test waits for the
+# event it needs instead of a guessed time on a busy machine.
+def main_thread_file(pid, name):
+    with open("/proc/%d/task/%d/%s" % (pid, pid, name)) as f:
+        return f.read()
+
+
+def waits_for_requests_only(pid):
+    """Whether the loop is paused: blocked on its request pipe without a time limit."""
+    fields = main_thread_file(pid, "syscall").split()
+    if fields[0] == "7":  # poll(fds, count, timeout): an int, -1 waits for ever
+        return int(fields[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF
+    if fields[0] == "271":  # ppoll(fds, count, timeout): no timeout waits for ever
+        return int(fields[3], 16) == 0
+    return False
+
+
+def wait_until_paused(pid):
+    wait_for(lambda: waits_for_requests_only(pid), what="the paused loop")
+
+
+def sleeps_so_far(pid):
+    """The main thread's voluntary context switches: each pause between passes is one."""
+    for line in main_thread_file(pid, "status").splitlines():
+        if line.startswith("voluntary_ctxt_switches:"):
+            return int(line.split()[1])
+    raise AssertionError("no voluntary_ctxt_switches in /proc")
+
+
+def wait_for_passes(pid, count):
+    """Returns once the loop has slept through at least count more pauses."""
+    target = sleeps_so_far(pid) + count
+    wait_for(lambda: sleeps_so_far(pid) >= target, timeout=10.0 + 2 * count,
+             what="%d passes of the loop" % count)
+
+
+def signal_pending(pid, number):
+    """Whether a signal sent to the process is still waiting to be handled."""
+    status = main_thread_file(pid, "status")
+    mask = 0
+    for line in status.splitlines():
+        if line.startswith(("SigPnd:", "ShdPnd:")):
+            mask |= int(line.split()[1], 16)
+    return bool(mask & (1 << (number - 1)))
+
+
+def send_and_wait_handled(process, number):
+    """Sends one signal and waits until the service took it, so the next one comes after it."""
+    process.send_signal(number)
+    wait_for(lambda: not signal_pending(process.pid, number), what="signal %d handled" % number)
 
 
 def scramble(text):
@@ -231,7 +281,7 @@ def mail_cases():
          ("mail", True, None)),
         ("STARTTLS required", ["--tls", "starttls"] + certificate("server"), {"TLSIndex": "2"},
          ("mail", True, None)),
-        ("STARTTLS required, not offered", [], {"TLSIndex": "2"}, ("fail", "")),
+        ("STARTTLS required, not offered", [], {"TLSIndex": "2"}, ("fail", "Der SMTP-Server bietet kein STARTTLS an; die Verbindung wurde geschlossen.")),
         ("STARTTLS optional, offered", ["--tls", "starttls"] + certificate("server"),
          {"TLSIndex": "3"}, ("mail", True, None)),
         ("STARTTLS optional, not offered", [], {"TLSIndex": "3"}, ("mail", False, None)),
@@ -243,14 +293,14 @@ def mail_cases():
         ("login not offered", [], {"Username": "quarvis", "Password": "x"}, ("mail", False, None)),
         ("no user name", ["--auth", "login"], {}, ("mail", False, None)),
         ("login refused", ["--auth", "login", "--refuse-auth"],
-         {"Username": "quarvis", "Password": "x"}, ("fail", "")),
+         {"Username": "quarvis", "Password": "x"}, ("fail", "535 5.7.8 Authentication credentials invalid")),
         ("recipient refused", ["--refuse-recipient", "admin@example.org"], {},
          ("fail", "Recipient address rejected")),
-        ("server never answers", ["--silent"], {}, ("fail", "")),
+        ("server never answers", ["--silent"], {}, ("fail", "Zeitüberschreitung beim Warten auf Daten von 127.0.0.1:")),
         ("certificate of an unknown CA", ["--tls", "implicit"] + certificate("selfsigned"),
-         {"TLSIndex": "1"}, ("fail", "")),
+         {"TLSIndex": "1"}, ("fail", "Das TLS-Zertifikat von 127.0.0.1 wurde nicht akzeptiert: self-signed certificate")),
         ("certificate for another host", ["--tls", "implicit"] + certificate("wronghost"),
-         {"TLSIndex": "1"}, ("fail", "")),
+         {"TLSIndex": "1"}, ("fail", "Das TLS-Zertifikat von 127.0.0.1 wurde nicht akzeptiert: IP address mismatch")),
         ("TLS index missing", [], {"TLSIndex": None}, ("fail", "ist kein g\u00fcltiger Integerwert")),
     ]
 
@@ -398,14 +448,16 @@ class SignalTest(ServiceTestCase):
         self.start_service()
         self.wait_for_checks(1)
         self.service.send_signal(signal.SIGUSR1)
-        time.sleep(1.5)  # let the pass in progress finish
+        # The pass in progress finishes first.
+        wait_until_paused(self.service.pid)
         return server
 
     def test_pause_continue_stop(self):
         server = self.start_and_pause()
         paused_at = self.install.checks()
         self.install.put("waehrend-pause.exe")
-        time.sleep(3)
+        # A new file does not wake a paused loop; only a request does.
+        self.assertTrue(waits_for_requests_only(self.service.pid))
         self.assertEqual(self.install.checks(), paused_at)
         self.assertEqual(server.mails(), [])
         self.service.send_signal(signal.SIGUSR2)

@@ -570,7 +570,8 @@ TEST_F(FilledFormTest, TestMailFailsBeforeConnectingOnABadPortOrTemplate) {
     const Case cases[] = {
         {FC::PortEdt, "", "'' ist kein gültiger Integerwert."},
         {FC::PortEdt, "70000", "'70000' ist kein gültiger Port."},
-        {FC::MsgEdt, "Anzahl %d", nullptr},
+        {FC::MsgEdt, "Anzahl %d",
+         "Format 'Anzahl %d' ungültig oder nicht kompatibel mit Argument."},
     };
     for (const Case& c : cases) {
         view.boxes.clear();
@@ -579,9 +580,7 @@ TEST_F(FilledFormTest, TestMailFailsBeforeConnectingOnABadPortOrTemplate) {
         RunGuarded(view, [&] { form->Button4Click(); });
         ASSERT_EQ(view.boxes.size(), 1u) << c.text;
         EXPECT_EQ(view.boxes[0].caption, "QuarvisService GUI");
-        if (c.message) {
-            EXPECT_EQ(view.boxes[0].text, c.message);
-        }
+        EXPECT_EQ(view.boxes[0].text, c.message);
         view.texts[c.control] = kept;
     }
     EXPECT_EQ(LogLinesWith("GUI Test | Start Execute").size(), std::size(cases));

@@ -126,13 +126,27 @@ TEST_F(ServiceExecuteTest, ChangeReadsMailSettingsInOrderAndKeepsSnapshotWhenMai
     const auto messages = LogMessages();
     const auto check = std::find(messages.begin(), messages.end(), "Service | Start Execute");
     ASSERT_NE(check, messages.end());
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"General", "QPath"}, {"General", "QPath"},   {"General", "PassEncrypt"},
-        {"SMTP", "Password"}, {"SMTP", "Subject"},    {"General", "QPath"},
-        {"SMTP", "Message"},  {"SMTP", "SMTPServer"}, {"SMTP", "TLSIndex"},
-        {"SMTP", "SMTPPort"}, {"SMTP", "Username"},   {"SMTP", "To"},
+    // The comparison reads the folder (how often is its own business); the mail then reads its
+    // settings afresh, each once and in this order.
+    const std::vector<std::pair<std::string, std::string>> mailSettings = {
+        {"General", "PassEncrypt"},
+        {"SMTP", "Password"},
+        {"SMTP", "Subject"},
+        {"General", "QPath"},
+        {"SMTP", "Message"},
+        {"SMTP", "SMTPServer"},
+        {"SMTP", "TLSIndex"},
+        {"SMTP", "SMTPPort"},
+        {"SMTP", "Username"},
+        {"SMTP", "To"},
         {"SMTP", "From"}};
-    EXPECT_EQ(SettingsRead({check, messages.end()}), expected);
+    const auto read = SettingsRead({check, messages.end()});
+    const auto mail = std::find(read.begin(), read.end(), mailSettings.front());
+    ASSERT_NE(mail, read.begin()) << "the folder was not read before the mail settings";
+    for (auto before = read.begin(); before != mail; ++before) {
+        EXPECT_EQ(*before, std::make_pair(std::string("General"), std::string("QPath")));
+    }
+    EXPECT_EQ(std::vector(mail, read.end()), mailSettings);
     for (const std::string& message : messages) {
         EXPECT_EQ(message.find("geheim"), std::string::npos) << message;
     }

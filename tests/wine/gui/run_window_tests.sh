@@ -20,6 +20,8 @@ for option in "$@"; do
     esac
 done
 : "${WINEPREFIX:?run inside scripts/wine/session.sh}"
+# The programs read the 32-bit view of the registry.
+source "$(dirname "$0")/../lib.sh" 32 60
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-gui-test.XXXXXX")
 server_pid=""
@@ -28,24 +30,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-
-# The X windows (ids) of the display's top-level windows with this title; Wine also gives the
-# title to 1x1 helper windows, which are left out. xwininfo gives up when a window goes away
-# while it walks the tree: then it asks again.
-x_windows_titled() {
-    local tree
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        if tree=$(xwininfo -root -tree 2>/dev/null); then
-            grep -F "\"$1\": " <<<"$tree" | grep -v ' 1x1+' | awk '{print $1}'
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "screenshot: xwininfo cannot read the window tree" >&2
-    return 1
-}
 
 # The settings window starts the splash (8 s) over itself when it opens. The screenshot shows
 # the window as a user sees it after that: wait until the splash has been up and has closed,
@@ -69,8 +53,6 @@ wait_for_splash_to_close() {
     return 1
 }
 
-wine_run() { timeout "${WINE_CALL_TIMEOUT:-60}" wine "$@"; }
-
 program_folder="$WINEPREFIX/drive_c/Program Files/Quarvis Service"
 mkdir -p "$program_folder" "$WINEPREFIX/drive_c/ProgramData/Quarvis/log"
 cp "$gui" "$program_folder/QuarvisServiceGUI.exe"
@@ -78,12 +60,9 @@ cp "$gui" "$program_folder/QuarvisServiceGUI.exe"
 [ -n "$service" ] && cp "$service" "$program_folder/QuarvisService.exe"
 
 install_key='HKLM\SOFTWARE\brevon\Quarvis Service for Antivirus'
-# The programs read the 32-bit view of the registry; 64-bit reg.exe must be told so.
-reg_view=()
-[ "${QUARVIS_WINE_ARCH:-win32}" = win64 ] && reg_view=(/reg:32)
-wine_run reg add "$install_key" /v InstallDir /d 'C:\ProgramData\Quarvis' /f "${reg_view[@]}" >/dev/null
-wine_run reg add "$install_key" /v LogDir /d 'C:\ProgramData\Quarvis\log' /f "${reg_view[@]}" >/dev/null
-wine_run reg add "$install_key" /v Database /d 'C:\ProgramData\Quarvis\snapshot.txt' /f "${reg_view[@]}" >/dev/null
+reg_exe add "$install_key" /v InstallDir /d 'C:\ProgramData\Quarvis' /f >/dev/null
+reg_exe add "$install_key" /v LogDir /d 'C:\ProgramData\Quarvis\log' /f >/dev/null
+reg_exe add "$install_key" /v Database /d 'C:\ProgramData\Quarvis\snapshot.txt' /f >/dev/null
 
 /usr/bin/python3 "$smtp_server" --port-file "$work/port" --maildir "$work/mail" \
     --commands "$work/commands.log" >"$work/server.out" 2>&1 &
@@ -133,4 +112,5 @@ wait "$tests_pid"
 status=$?
 tr -d '\r' <"$work/tests.out"
 [ $status -ne 0 ] || status=$shot_status
+[ $status -ne 0 ] || report_skipped_cases "$work/tests.out"
 exit $status

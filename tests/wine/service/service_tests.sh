@@ -13,10 +13,12 @@ svcctl=$3
 smtp_server=${4:-}
 : "${WINEPREFIX:?run inside scripts/wine/session.sh}"
 
+# reg.exe's own view: the service entries are the same in both; the installation key is given
+# its view where it is written.
+source "$(dirname "$0")/../lib.sh" "" 60
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-service-test.XXXXXX")
 drive_c="$WINEPREFIX/drive_c"
-passed=0
-failed=0
 background_pids=()
 
 cleanup() {
@@ -24,60 +26,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-pass() { passed=$((passed + 1)); }
-fail() {
-    failed=$((failed + 1))
-    echo "FAIL: $*" >&2
-}
-expect_eq() {  # what expected actual
-    if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
-}
-expect_match() {  # what extended-regex text
-    if [[ "$3" =~ $2 ]]; then pass; else fail "$1: [$3] does not match [$2]"; fi
-}
-expect_true() {  # what command...
-    if "${@:2}"; then pass; else
-        fail "$1"
-        return 1
-    fi
-}
-expect_false() {  # what command...
-    if "${@:2}"; then fail "$1"; else pass; fi
-}
-
-# Windows path of a Unix path (everything is reachable through Z:).
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-
-wine_run() { timeout "${WINE_CALL_TIMEOUT:-60}" wine "$@"; }
-svcctl() { wine_run "$svcctl" "$@" 2>>"$work/svcctl.err" | tr -d '\r'; }
-
-reg_key_exists() { wine_run reg query "$1" >/dev/null 2>&1; }
-# The data of one registry value as reg.exe shows it ("0x110", text as is), empty when missing.
-# reg.exe writes the OEM code page when its output is no console; the tests compare UTF-8.
-reg_value() {
-    local data
-    data=$(wine_run reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-        sed -n "s/^ *$2 \{2,\}REG_[A-Z_]* \{2,\}//p")
-    if iconv -f UTF-8 -t UTF-8 <<<"$data" >/dev/null 2>&1; then
-        echo "$data"
-    else
-        iconv -f CP850 -t UTF-8 <<<"$data"
-    fi
-}
-
-# Waits until the file has a line matching the regex.
-wait_for_line() {  # file regex seconds
-    local deadline=$((SECONDS + $3))
-    while [ $SECONDS -lt $deadline ]; do
-        [ -f "$1" ] && tr -d '\r' <"$1" | grep -Eq "$2" && return 0
-        sleep 0.2
-    done
-    return 1
-}
-count_lines() {  # file regex; the files have CR LF line ends
-    if [ -f "$1" ]; then tr -d '\r' <"$1" | grep -Ec "$2"; else echo 0; fi
-}
 
 # Runs the program with a switch in the background, answers the message box that it is expected
 # to show and prints the box's text; "none" when the program ended without one.
@@ -156,16 +104,19 @@ scenario_host() {
     expect_eq "status while running" "4 7 5000 0 0" "$(svcctl status $probe)"
     expect_true "interrogate accepted" svcctl control $probe interrogate
     expect_true "user-defined control accepted" svcctl control $probe 200
-    sleep 1
+    # The manager hands a control to the handler and returns when it is done.
     expect_eq "status after interrogate and user control" "4 7 5000 0 0" "$(svcctl status $probe)"
 
-    # Pause: the service thread stays inside ProcessRequests, so no tick while paused.
+    # Pause: the service thread stays inside ProcessRequests, so no tick while paused: none for
+    # three periods of the running loop, as measured here.
+    local period
+    period=$(loop_period "$folder/probe-trace.txt" '^tick ' 20) || fail "the loop does not tick"
     expect_true "pause accepted" svcctl control $probe pause
     expect_true "state paused" svcctl wait $probe 7 10
     local ticks_paused
     ticks_paused=$(count_lines "$folder/probe-trace.txt" '^tick ')
-    sleep 3
-    expect_eq "no tick while paused" "$ticks_paused" "$(count_lines "$folder/probe-trace.txt" '^tick ')"
+    expect_true "no tick while paused" \
+        no_more_lines_for "$folder/probe-trace.txt" '^tick ' "$ticks_paused" $((3 * ${period:-1}))
     expect_eq "paused service answers the state" 7 "$(svcctl state $probe)"
     expect_eq "status while paused" "7 7 5000 0 0" "$(svcctl status $probe)"
 
@@ -330,19 +281,18 @@ scenario_quarvis() {
     expect_true "mail arrives" wait_for_line "$work/mail/0001.body.txt" 'Neue Dateien in C:\\Quarantaene' 30
     expect_eq "mail subject" "Quarantaene geaendert" "$(cat "$work/mail/0001.subject.txt" 2>/dev/null)"
 
-    # Pause: no check runs; continue: checks go on.
+    # Pause: no check runs for three periods of the running loop; continue: checks go on.
+    local period checks
+    period=$(loop_period "$log" 'Service \| Start Execute' 20) || fail "the service does not check"
     expect_true "pause accepted" svcctl control $quarvis pause
     expect_true "paused" svcctl wait $quarvis 7 10
-    local checks
     checks=$(count_lines "$log" 'Service \| Start Execute')
-    sleep 4
-    expect_eq "no check while paused" "$checks" "$(count_lines "$log" 'Service \| Start Execute')"
+    expect_true "no check while paused" \
+        no_more_lines_for "$log" 'Service \| Start Execute' "$checks" $((3 * ${period:-1}))
     expect_true "continue accepted" svcctl control $quarvis continue
     expect_true "running again" svcctl wait $quarvis 4 10
-    sleep 4
-    local after
-    after=$(count_lines "$log" 'Service \| Start Execute')
-    expect_true "checks resume after continue" test "$after" -gt "$checks"
+    expect_true "checks resume after continue" \
+        wait_for_more_lines "$log" 'Service \| Start Execute' "$checks" 30
 
     expect_eq "stop" 1 "$(svcctl action $quarvis STOP)"
     expect_true "stopped" svcctl wait $quarvis 1 10
@@ -397,5 +347,4 @@ case "$scenario" in
         ;;
 esac
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_suite

@@ -17,9 +17,10 @@ smtp_server=$7
 # The start-menu entry must stay inside the prefix, not reach the desktop menus of this machine.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 
+# Everything the setup writes is in the 32-bit view of the registry, as the programs read it.
+source "$(dirname "$0")/../lib.sh" 32 120
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-setup-test.XXXXXX")
-passed=0
-failed=0
 background_pids=()
 cleanup() {
     leave_no_service
@@ -28,56 +29,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-pass() { passed=$((passed + 1)); }
-fail() {
-    failed=$((failed + 1))
-    echo "FAIL: $*" >&2
-}
-expect_eq() {  # what expected actual
-    if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
-}
-expect_true() {  # what command...
-    if "${@:2}"; then pass; else fail "$1"; fi
-}
-expect_false() {  # what command...
-    if "${@:2}"; then fail "$1"; else pass; fi
-}
-
-wine_run() { timeout "${WINE_CALL_TIMEOUT:-120}" wine "$@"; }
-svcctl() { wine_run "$svcctl" "$@" 2>>"$work/svcctl.err" | tr -d '\r'; }
-
-# The data of one value in the 32-bit view, as reg.exe shows it; empty when missing.
-reg_value() {  # key value
-    wine_run reg query "$1" /v "$2" /reg:32 2>/dev/null | tr -d '\r' |
-        sed -n "s/^ *$2 \{2,\}REG_[A-Z_]* \{2,\}//p" | iconv -f CP850 -t UTF-8
-}
-reg_key_exists() { wine_run reg query "$1" /reg:32 >/dev/null 2>&1; }
-
-wait_for_line() {  # file regex seconds
-    local deadline=$((SECONDS + $3))
-    while [ $SECONDS -lt $deadline ]; do
-        [ -f "$1" ] && tr -d '\r' <"$1" | grep -Eq "$2" && return 0
-        sleep 0.5
-    done
-    return 1
-}
 # The service's warning about a settings file with a password that other users may read. The log
 # is in the ANSI code page, so the umlaut is matched as any byte.
 count_warnings() {  # log
     tr -d '\r' <"$1" |
         LC_ALL=C grep -Ec 'Die Einstellungsdatei .* ist f.r andere Benutzer lesbar - \[Fail\]$'
 }
-wait_until_gone() {  # path seconds
-    local deadline=$((SECONDS + $2))
-    while [ -e "$1" ] && [ $SECONDS -lt $deadline ]; do sleep 0.5; done
-    [ ! -e "$1" ]
-}
-
 run_setup() {  # args...; prints the exit code
     wine_run "$(windows_path "$setup")" "$@" >>"$work/setup.out" 2>&1
     echo $?
 }
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 install_key='HKLM\SOFTWARE\brevon\Quarvis Service for Antivirus'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarvis'
@@ -107,8 +68,8 @@ leave_no_service() {
         svcctl action $quarvis STOP >/dev/null
         wine_run "$image" /uninstall /silent >/dev/null 2>&1
     fi
-    wine_run reg delete "$install_key" /reg:32 /f >/dev/null 2>&1
-    wine_run reg delete "$uninstall_key" /reg:32 /f >/dev/null 2>&1
+    reg_exe delete "$install_key" /f >/dev/null 2>&1
+    reg_exe delete "$uninstall_key" /f >/dev/null 2>&1
     rm -rf "$drive_c/Program Files/brevon" "$hand_dir" "$quarantine"
 }
 no_leftovers() { ! ls "$install_dir" | grep -Eq '\.(neu|alt)$'; }
@@ -198,7 +159,7 @@ log_lines=$(wc -l <"$log")
 printf 'older program' >"$install_dir/QuarvisServiceGUI.exe"
 chmod 0644 "$settings"
 expect_false "settings file open to Users before the upgrade" settings_shut_to_users
-wine_run reg add "${uninstall_key}" /v DisplayVersion /d 0.9.0 /reg:32 /f >/dev/null 2>&1
+reg_exe add "${uninstall_key}" /v DisplayVersion /d 0.9.0 /f >/dev/null 2>&1
 
 expect_eq "upgrade exit code" 0 "$(run_setup /S)"
 expect_true "program replaced" cmp -s "$gui_exe" "$install_dir/QuarvisServiceGUI.exe"
@@ -219,7 +180,8 @@ cp "$install_dir/Splash.exe" "$work/splash.before"
 wine_run "$install_dir_windows\\Splash.exe" -t=40 >"$work/splash.out" 2>&1 &
 splash_pid=$!
 background_pids+=("$splash_pid")
-sleep 5
+splash_shows() { [ -n "$(x_windows_titled 'brevon SplashScreen')" ]; }
+expect_true "the splash runs" wait_until 60 splash_shows
 expect_eq "upgrade with a program in use fails" 2 "$(run_setup /S)"
 expect_true "program in use untouched" cmp -s "$work/splash.before" "$install_dir/Splash.exe"
 expect_true "no staged programs left after the refusal" no_leftovers
@@ -255,9 +217,9 @@ expect_true "log kept after the uninstall" test -s "$log"
 rm -f "$quarantine"/*
 mkdir -p "$hand_dir/Stand"
 cp "$service_exe" "$hand_dir/"
-wine_run reg add "$install_key" /reg:32 /v InstallDir /d 'C:\Quarvis\' /f >/dev/null
-wine_run reg add "$install_key" /reg:32 /v LogDir /d 'C:\Quarvis\Protokoll' /f >/dev/null
-wine_run reg add "$install_key" /reg:32 /v Database /d 'C:\Quarvis\Stand\liste.txt' /f >/dev/null
+reg_exe add "$install_key" /v InstallDir /d 'C:\Quarvis\' /f >/dev/null
+reg_exe add "$install_key" /v LogDir /d 'C:\Quarvis\Protokoll' /f >/dev/null
+reg_exe add "$install_key" /v Database /d 'C:\Quarvis\Stand\liste.txt' /f >/dev/null
 cp "$work/settings.before" "$hand_dir/ServiceQuarvis.ini"
 chmod 0644 "$hand_dir/ServiceQuarvis.ini"
 wine_run "$hand_windows\\QuarvisService.exe" /install /silent >"$work/hand.out" 2>&1
@@ -291,5 +253,4 @@ wine_run "$hand_windows\\Uninstall.exe" /S >"$work/uninstall.out" 2>&1
 expect_true "hand-made installation removed" wait_until_gone "$hand_dir/Uninstall.exe" 60
 expect_true "service removed again" svcctl wait $quarvis 0 30
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_suite

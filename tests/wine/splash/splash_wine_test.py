@@ -80,6 +80,25 @@ def check(condition, message):
         raise Failure(message)
 
 
+def poll(attempt, seconds, what):
+    """The first true result of attempt(), tried until the deadline: Wine through qemu on a busy
+    machine takes seconds for what takes milliseconds natively. what names the awaited event; a
+    function gives the text at the deadline."""
+    deadline = time.monotonic() + seconds
+    while True:
+        result = attempt()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise Failure(f"{what() if callable(what) else what} within {seconds} s")
+        time.sleep(0.2)
+
+
+def picture_drawn(pixels):
+    red, _, blue = channel_means(pixels)
+    return blue > 80 and blue > red + 40
+
+
 def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
@@ -153,6 +172,14 @@ class Session:
         check(len(matches) == 1,
               f"{len(matches)} top-level X windows at {rect}, expected 1 (others: {others})")
         return capture(matches[0].id, os.path.join(self.out, name))
+
+    def log_text(self):
+        """What the log holds so far; the program may be writing it."""
+        path = os.path.join(self.work, "splash.log")
+        if not os.path.exists(path):
+            return ""
+        with open(path, "rb") as file:
+            return file.read().decode("cp1252", "replace")
 
     def log_lines(self):
         path = os.path.join(self.work, "splash.log")
@@ -342,13 +369,15 @@ def scenario_timed_run(session):
               f"brevon.bmp attributes {attributes:#x}, expected hidden alone")
         # The animation starts 0.2 s after the window; random drops fall about every 0.5 s.
         gl_panel_window()
-        time.sleep(1.0)
         window = screenshot_ppm(session.screenshot(rect, "splash-window.png"))
-        frame_files = [capture_gl_frame(os.path.join(session.out, "splash-frame1.png"))]
-        # Far apart: under Wine most of a frame's time goes to the message pumping, which the
-        # ripples' clock does not count, so the water needs seconds to move visibly.
-        time.sleep(2.5)
-        frame_files.append(capture_gl_frame(os.path.join(session.out, "splash-frame2.png")))
+        first_file = os.path.join(session.out, "splash-frame1.png")
+        first = poll(lambda: drawn_frame(first_file), 10, "no drawn frame of the water")
+        # Under Wine most of a frame's time goes to the message pumping, which the ripples' clock
+        # does not count, so the water may need seconds to move visibly: frames are taken until
+        # one differs, while the splash still runs.
+        second_file = os.path.join(session.out, "splash-frame2.png")
+        second = poll(lambda: moved_frame(second_file, first), 10,
+                      "no movement of the water between two frames")
         code = wait_exit(process, 60)
         elapsed = time.monotonic() - started
     finally:
@@ -363,16 +392,36 @@ def scenario_timed_run(session):
 
     check_frame_drawn(window, "the window")
     # The water moves: two frames of the running animation differ, and both show the picture.
-    frames = [screenshot_ppm(path) for path in frame_files]
-    for number, (width, height, pixels) in enumerate(frames, 1):
+    for number, (width, height, pixels) in enumerate((first, second), 1):
         check((width, height) == GL_CAPTURE_SIZE, f"frame {number} is {width} x {height}")
         check_picture_drawn(pixels, f"frame {number}")
-    # Water at rest shows the picture unchanged, so frames without moving ripples are equal.
-    # The ripples advance by the measured rendering time only; under Wine most of a frame's time
-    # goes to the message pumping, so the rings grow slowly and a fresh drop changes a few
-    # hundred pixels at first: 0.2 % (about 200 pixels) separates that from no motion at all.
-    moved = changed_fraction(frames[0][2], frames[1][2])
-    check(moved > 0.002, f"only {moved:.2%} of the pixels changed between two frames")
+
+
+# Water at rest shows the picture unchanged, so frames without moving ripples are equal. The
+# ripples advance by the measured rendering time only; under Wine most of a frame's time goes to
+# the message pumping, so the rings grow slowly and a fresh drop changes a few hundred pixels at
+# first: 0.2 % (about 200 pixels) separates that from no motion at all.
+MOVED_FRACTION = 0.002
+
+
+def drawn_screenshot(session, rect, name):
+    """The path of a screenshot of the window that shows the picture, or None."""
+    path = session.screenshot(rect, name)
+    return path if picture_drawn(screenshot_ppm(path)[2]) else None
+
+
+def drawn_frame(path):
+    """A frame of the panel that shows the picture, or None."""
+    frame = screenshot_ppm(capture_gl_frame(path))
+    return frame if picture_drawn(frame[2]) else None
+
+
+def moved_frame(path, earlier):
+    """A frame that differs from the earlier one as moving water does, or None."""
+    frame = screenshot_ppm(capture_gl_frame(path))
+    if len(frame[2]) != len(earlier[2]):
+        return frame  # the size check of the caller says what is wrong
+    return frame if changed_fraction(earlier[2], frame[2]) > MOVED_FRACTION else None
 
 
 def scenario_still_picture(session):
@@ -386,10 +435,12 @@ def scenario_still_picture(session):
         rect = session.settled_rect()
         check(attributes is not None and not attributes & FILE_ATTRIBUTE_HIDDEN,
               f"brevon.bmp should exist and be visible with -nohidden (attributes {attributes})")
-        time.sleep(0.3)
-        first = session.screenshot(rect, "splash-still.png")
-        time.sleep(0.4)
-        second = session.screenshot(rect, "splash-still-later.png")
+        first = poll(lambda: drawn_screenshot(session, rect, "splash-still.png"), 10,
+                     "no still picture drawn")
+        # Three more, one after the other: the span grows with the machine's load as the water's
+        # own pace would.
+        later = [session.screenshot(rect, f"splash-still-later{number}.png")
+                 for number in range(1, 4)]
         code = wait_exit(process, 60)
     finally:
         subprocess.run(["timeout", "60", "wine", "reg", "delete", key, "/v", "DisabledExtensions",
@@ -407,9 +458,9 @@ def scenario_still_picture(session):
                                 r"\"Fester\" SplashScreen Background wird gesetzt\.\.\.",
                                 r"Anwendung wird angezeigt \(onShow\)\.\.\."] + END_LINES)
     _, _, still = screenshot_ppm(first)
-    _, _, later = screenshot_ppm(second)
     check_picture_drawn(still, "still picture")
-    check(still == later, "the still picture moved")
+    for path in later:
+        check(screenshot_ppm(path)[2] == still, "the still picture moved")
 
 
 def scenario_help(session):
@@ -434,9 +485,9 @@ def scenario_invalid_close_time(session):
     check(code == 0, "the error box did not appear")
     check("'abc' ist kein gültiger Integerwert." in output, f"error box says {output!r}")
     rect = session.settled_rect()
-    time.sleep(0.3)
     session.screenshot(rect, "splash-after-error.png")
     # No close time was set: the window must still be there after the 2 s it would have had.
+    # (A span the program defines, not a guess at how long something takes.)
     time.sleep(2.5)
     check(session.remote("window", "TmForm", "100")[0] == 0, "the window closed on its own")
     check(session.remote("key", "TmForm", str(0x1B))[0] == 0, "could not send Esc")
@@ -452,10 +503,10 @@ def scenario_minimize_restore(session):
     # Long enough for the remote calls below even where each Wine process starts slowly.
     process = session.start("-t=20", "-log")
     session.watched(watcher)
-    time.sleep(1.0)
+    poll(lambda: "Animation wird gestartet" in session.log_text(), 20, "the animation did not start")
     check(session.remote("syscommand", "TApplication", "minimize")[0] == 0, "minimise failed")
-    time.sleep(0.5)
-    check(session.remote("window", "TmForm", "100")[0] != 0, "the window is visible while minimised")
+    poll(lambda: session.remote("window", "TmForm", "100")[0] != 0, 20,
+         "the window stays visible while minimised")
     check(session.remote("syscommand", "TApplication", "restore")[0] == 0, "restore failed")
     check(session.remote("window", "TmForm", "5000")[0] == 0, "the window did not come back")
     check(wait_exit(process, 60) == 0, "exit code is not 0")
@@ -475,9 +526,13 @@ def scenario_f1_still_picture(session):
     session.watched(watcher)
     for _ in range(2):
         check(session.remote("key", "TmForm", str(0x70))[0] == 0, "could not send F1")
-    time.sleep(0.5)
-    code, output = session.remote("count", "TmForm", "TImage")
-    check(code == 0 and output.strip() == "2", f"{output.strip()} still pictures after F1 twice")
+    counted = []
+
+    def two_pictures():
+        code, output = session.remote("count", "TmForm", "TImage")
+        counted.append(output.strip() if code == 0 else f"exit code {code}")
+        return counted[-1] == "2"
+    poll(two_pictures, 20, lambda: f"two still pictures after F1 twice (counted {counted})")
 
     os.remove(os.path.join(session.work, "brevon.bmp"))
     check(session.remote("key", "TmForm", str(0x70))[0] == 0, "could not send F1")

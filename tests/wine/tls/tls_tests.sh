@@ -18,8 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Windows path of a Unix path (everything is reachable through Z:).
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+source "$(dirname "$0")/../lib.sh"
 
 sh "$smtp_folder/make_ca.sh" "$work/certs" >/dev/null
 
@@ -65,4 +64,5 @@ QUARVIS_TLS_PORT_WRONGHOST=$(cat "$work/wronghost.port")
 QUARVIS_TLS_PORT_SELFSIGNED=$(cat "$work/selfsigned.port")
 QUARVIS_TLS_PORT_SILENT=$(cat "$work/silent.port")
 
-"$(dirname "$0")/../../../scripts/wine/run.sh" "$test_program" "${@:3}"
+bash "$(dirname "$0")/../gtest_run.sh" "$(dirname "$0")/../../../scripts/wine/run.sh" \
+    "$test_program" "${@:3}"
