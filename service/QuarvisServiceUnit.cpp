@@ -5,6 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "IncompleteSettings.h"
 #include "LoadFunctions.h"
 #include "MailText.h"
 #include "PasswordStore.h"
@@ -136,6 +137,7 @@ int TServiceQuarvis::ReloadStartSettings() {
 }
 
 void TServiceQuarvis::RunCheck() {
+    incompleteSettings.Update(MissingSettings());
     DebugLog("Service | Start Execute");
     if (!CompareQuarantine()) {
         try {
