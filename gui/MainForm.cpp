@@ -25,10 +25,15 @@ const std::array<const char*, 8> ServiceStateText = {
     "Dienst angehalten",
 };
 const std::array<const char*, 3> ServiceActionText = {"START", "STOP", "RESTART"};
-const std::array<const char*, 4> TLSDefaultPort = {"25", "465", "465", "25"};
+// STARTTLS required is mail submission (587); 465 is the port of TLS from the first byte, and a
+// STARTTLS client that knocks there waits for a greeting that never comes.
+const std::array<const char*, 4> TLSDefaultPort = {"25", "465", "587", "25"};
 
-const std::array<const char*, 4> TlsListItems = {"ohne TLS", "explizit TLS", "implizit TLS",
-                                                 "required TLS"};
+// The positions are the stored "TLSIndex"; the captions say what each one does, so that the
+// entry that may send unencrypted cannot be taken for the one that refuses to.
+const std::array<const char*, 4> TlsListItems = {
+    "ohne TLS", "SSL/TLS (ab Verbindungsbeginn)", "STARTTLS (erforderlich)",
+    "STARTTLS (wenn angeboten, sonst unverschlüsselt)"};
 const std::array<const char*, 3> ServiceActionListItems = {"Dienst starten", "Dienst stoppen",
                                                            "Dienst neu starten"};
 

@@ -37,7 +37,7 @@ native_packages=(
 windows_packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-tools
   wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libxcomposite1:i386
-  fonts-wine mesa-utils nsis
+  fonts-wine fonts-crosextra-carlito mesa-utils nsis
 )
 # The second Wine target: the same sources built for 64-bit Windows under 64-bit Wine.
 win64_packages=(wine64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "IncompleteSettings.h"
 #include "LoadFunctions.h"
 #include "MailText.h"
 #include "PasswordStore.h"
@@ -273,6 +274,7 @@ int TServiceQuarvis::ReloadStartSettings() {
 }
 
 void TServiceQuarvis::RunCheck() {
+    incompleteSettings.Update(MissingSettings());
     DebugLog("Service | Start Execute");
     if (!CompareQuarantine()) {
         try {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "IncompleteSettings.h"
 #include "SmtpClient.h"
 #include "UnreadableFolders.h"
 #include "platform/change_watch.h"
@@ -153,6 +154,8 @@ class TServiceQuarvis {
     std::vector<std::size_t> newSnapshotOrder;
     static void ReportUnreadableFolder(const std::string& message, bool begins);
     UnreadableFolderReport unreadableFolders{ReportUnreadableFolder};
+    // Settings that cannot give a mail are a blind spot as well, told on the same channels.
+    IncompleteSettingsReport incompleteSettings{ReportUnreadableFolder};
 };
 
 // Decimal integer conversion with the error text that users of the settings know.

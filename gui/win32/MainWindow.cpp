@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -265,6 +266,7 @@ void MainWindow::CreateControls() {
     for (const char* item : TlsListItems)
         SendMessageW(tls, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     SendMessageW(tls, CB_SETCURSEL, 0, 0);
+    WidenDropDownToItems(tls);
     AddLabel(gui_ids::Label4, L"Benutzername:", 24, 125);
     AddControl(gui_ids::UserEdt, WC_EDITW, L"", edit, 24, 144, 166, 21, WS_EX_CLIENTEDGE);
     AddLabel(gui_ids::Label7, L"Passwort:", 196, 125);
@@ -288,7 +290,12 @@ void MainWindow::CreateControls() {
     HWND info = AddLabel(gui_ids::Label13, L"Info...", 30, 318, SS_NOTIFY);
     SendMessageW(info, WM_SETFONT, reinterpret_cast<WPARAM>(underlinedFont_.get()), FALSE);
     FitLabelToText(info);
-    AddInfoBalloon(info, L"%s ist ein Platzhalter für den Pfad");
+    AddInfoBalloon(info,
+                   L"%s ist ein Platzhalter für den Pfad\r\n"
+                   L"%c steht für die Liste der geänderten Dateien\r\n"
+                   L"%h steht für den Namen dieses Computers\r\n"
+                   L"%n steht für einen Zeilenumbruch\r\n"
+                   L"%% steht für ein Prozentzeichen");
 
     AddControl(gui_ids::GroupBox4, WC_BUTTONW, L" Überwachung ", group, 8, 351, 424, 89);
     AddLabel(gui_ids::Label10, L"Pfad:", 26, 375);
@@ -355,20 +362,45 @@ void MainWindow::AddInfoBalloon(HWND label, const wchar_t* text) {
     tool.uId = reinterpret_cast<UINT_PTR>(label);
     tool.lpszText = const_cast<wchar_t*>(text);
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Without a maximum width a tooltip ignores line breaks and shows one long line.
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
     SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, 50);
     SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 5000);
 }
 
-void MainWindow::FitLabelToText(HWND label) const {
-    std::wstring text = WindowText(label);
-    HDC dc = GetDC(label);
-    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0));
+SIZE MainWindow::TextExtent(HWND control, const std::wstring& text) const {
+    HDC dc = GetDC(control);
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
     HGDIOBJ previous = SelectObject(dc, font ? font : font_.get());
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(dc, previous);
-    ReleaseDC(label, dc);
+    ReleaseDC(control, dc);
+    return size;
+}
+
+void MainWindow::FitLabelToText(HWND label) const {
+    const SIZE size = TextExtent(label, WindowText(label));
     SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void MainWindow::WidenDropDownToItems(HWND list) const {
+    // The closed list keeps its place in the layout; only the open list grows to show whole
+    // captions.
+    LONG widest = 0;
+    const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    for (int item = 0; item < count; ++item) {
+        const auto length = SendMessageW(list, CB_GETLBTEXTLEN, item, 0);
+        std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(list, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(caption.data()));
+        caption.resize(static_cast<std::size_t>(length));
+        widest = std::max(widest, TextExtent(list, caption).cx);
+    }
+    RECT frame{};
+    GetWindowRect(list, &frame);
+    const LONG margins = 2 * GetSystemMetrics(SM_CXEDGE) + 8;
+    SendMessageW(list, CB_SETDROPPEDWIDTH,
+                 static_cast<WPARAM>(std::max(widest + margins, frame.right - frame.left)), 0);
 }
 
 HWND MainWindow::Control(FormControl control) const {

@@ -64,7 +64,9 @@ class MainWindow : public FormView {
                     int left, int top, int width, int height, DWORD exStyle = 0);
     HWND AddLabel(int id, const std::wstring& text, int left, int top, DWORD style = 0);
     void AddInfoBalloon(HWND label, const wchar_t* text);
+    SIZE TextExtent(HWND control, const std::wstring& text) const;
     void FitLabelToText(HWND label) const;
+    void WidenDropDownToItems(HWND list) const;
     HWND Control(FormControl control) const;
     void Guard(void (TForm1::*handler)());
 

@@ -4,11 +4,14 @@
 ;            -DSERVICE_EXE=... -DGUI_EXE=... -DSPLASH_EXE=... -DHELPER_EXE=... -DICON_FILE=...
 ;            QuarvisSetup.nsi
 ;
-; Every step that can fail runs before the installed system is touched, or is undone: the new
-; programs are unpacked beside the old ones (*.neu), the service is stopped, the old programs
-; are checked for other users, and only then are the files swapped (old ones kept as *.alt until
-; the end). A failure ends the setup with a German message and exit code 2 and leaves the
-; previous installation as it was, running service included.
+; The setup asks before it changes anything: a first installation on the folder page, an upgrade
+; on a page that names both versions. Every step that can fail runs before the installed system
+; is touched, or is undone: the new programs are unpacked beside the old ones (*.neu), the old
+; ones are checked for other users, the service is stopped, and only then are the files swapped
+; (old ones kept as *.alt until the end). A failure ends the setup with one German message and
+; exit code 2 and leaves the previous installation as it was, running service included.
+;
+; The installation section only calls the steps below, one function each, in their order.
 
 Unicode true
 Target ${NSIS_TARGET}
@@ -18,6 +21,7 @@ RequestExecutionLevel admin
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include nsDialogs.nsh
 
 !define PRODUCT "Quarvis Service for Antivirus"
 !define PUBLISHER "brevon"
@@ -27,9 +31,20 @@ RequestExecutionLevel admin
 !define SETTINGS_FILE "ServiceQuarvis.ini"
 !define SHORTCUT "$SMPROGRAMS\Quarvis Einstellungen.lnk"
 !define HELPER "$PLUGINSDIR\QuarvisSetupHelper.exe"
+!define SERVICE_PROGRAM "QuarvisService.exe"
+!define SETTINGS_PROGRAM "QuarvisServiceGUI.exe"
 ; Service states as the service control manager reports them.
 !define STATE_UNKNOWN 0
 !define STATE_STOPPED 1
+!define STATE_RUNNING 4
+
+; The installed programs, each with the file it is made from: the one list of them. STEP is a
+; macro that takes the program's name and its source.
+!macro ForEachProgram STEP
+  !insertmacro ${STEP} "${SERVICE_PROGRAM}" "${SERVICE_EXE}"
+  !insertmacro ${STEP} "${SETTINGS_PROGRAM}" "${GUI_EXE}"
+  !insertmacro ${STEP} "Splash.exe" "${SPLASH_EXE}"
+!macroend
 
 Name "Quarvis"
 Caption "Quarvis ${VERSION} Setup"
@@ -42,12 +57,35 @@ ShowUninstDetails show
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
 
+Var OldInstallDir   ; InstallDir of the installation found, empty on a fresh install
+Var OldVersion      ; its version as Programs and Features shows it, empty when unknown
+Var LogDir
+Var Database
+Var OldState        ; the service's state before the setup touched it
+Var Failure         ; the German message of the step that failed
+Var FailureTitle    ; what the failure means for the installation, for the page header
+Var FailureSubtitle
+Var Unregistered    ; 1 once the old service entry has been removed
+Var InUse           ; the first program found in use, empty when none is
+
 !define MUI_ICON "${ICON_FILE}"
 !define MUI_UNICON "${ICON_FILE}"
 !define MUI_ABORTWARNING
-!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryOnUpgrade
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
 !insertmacro MUI_PAGE_DIRECTORY
+Page custom UpgradePage
+; The page header after a failure says what the message box said, not a second story (the
+; uninstaller's page takes the same two).
+!define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$FailureTitle"
+!define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$FailureSubtitle"
 !insertmacro MUI_PAGE_INSTFILES
+; A first installation's service runs but knows no mail server yet: offer the settings.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
+!define MUI_FINISHPAGE_TITLE "Quarvis ist installiert"
+!define MUI_FINISHPAGE_TEXT "Der Dienst $\"Quarvis Service$\" läuft, meldet aber noch nichts: Er braucht den Sender, den Empfänger, den SMTP Server und den Pfad des Quarantäne-Ordners.$\r$\n$\r$\nDiese tragen Sie in den Einstellungen ein (auch später über das Startmenü, $\"Quarvis Einstellungen$\")."
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${SETTINGS_PROGRAM}"
+!define MUI_FINISHPAGE_RUN_TEXT "Einstellungen jetzt öffnen"
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "German"
@@ -59,19 +97,33 @@ VIAddVersionKey /LANG=${LANG_GERMAN} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_GERMAN} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_GERMAN} "LegalCopyright" "Copyright (C) ${PUBLISHER}"
 
-Var OldInstallDir   ; InstallDir of the installation found, empty on a fresh install
-Var LogDir
-Var Database
-Var OldState        ; the service's state before the setup touched it
-Var Failure         ; the German message of the step that failed
-Var Unregistered    ; 1 once the old service entry has been removed
+; One line of the details list for each step an administrator cares about; the commands inside
+; a step (renames of *.neu files, registry writes) stay out of it.
+!macro Step TEXT
+  SetDetailsPrint both
+  DetailPrint "${TEXT}"
+  SetDetailsPrint none
+!macroend
 
-; Ends the setup: the message (a box unless silent, and in the details) and exit code 2.
+; Ends the setup: the message (a box unless silent, and in the details), the page header that
+; agrees with it, and exit code 2. $FailureTitle and $FailureSubtitle are set by the caller.
 !macro Fail TEXT
+  SetDetailsPrint both
   DetailPrint "${TEXT}"
   MessageBox MB_OK|MB_ICONSTOP "${TEXT}" /SD IDOK
   SetErrorLevel 2
   Abort
+!macroend
+
+; The outcome the page header tells after a failure.
+!macro NothingChanged
+  ${If} $OldInstallDir == ""
+    StrCpy $FailureTitle "Quarvis wurde nicht installiert"
+    StrCpy $FailureSubtitle "Auf diesem Computer wurde nichts verändert."
+  ${Else}
+    StrCpy $FailureTitle "Quarvis wurde nicht aktualisiert"
+    StrCpy $FailureSubtitle "Die bisherige Installation bleibt unverändert."
+  ${EndIf}
 !macroend
 
 !macro RequireAdministrator
@@ -135,29 +187,82 @@ FunctionEnd
 !insertmacro CheckInUseFunction ""
 !insertmacro CheckInUseFunction "un."
 
-; Sets $0 to the first of the installed programs that is in use, empty when none is.
+; $InUse gets the first program in use, skipping the service's own program while the service
+; runs: that one is freed by stopping the service, which comes after this check.
+!macro FindInUse NAME SOURCE
+  ${If} $InUse == ""
+    StrCpy $1 1
+    ${If} "${NAME}" == "${SERVICE_PROGRAM}"
+      !insertmacro IsActiveState $OldState $2
+      ${If} $2 == 1
+        StrCpy $1 0
+      ${EndIf}
+    ${EndIf}
+    ${If} $1 == 1
+      Push "$INSTDIR\${NAME}"
+      Call ${CallPrefix}CheckInUse
+      ${If} $0 == 1
+        StrCpy $InUse "$INSTDIR\${NAME}"
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+!macro UnpackProgram NAME SOURCE
+  File "/oname=${NAME}.neu" "${SOURCE}"
+!macroend
+
+!macro RemoveStagedProgram NAME SOURCE
+  Delete "$INSTDIR\${NAME}.neu"
+!macroend
+
+!macro RemoveReplacedProgram NAME SOURCE
+  Delete "$INSTDIR\${NAME}.alt"
+!macroend
+
+!macro RemoveProgram NAME SOURCE
+  Delete "$INSTDIR\${NAME}"
+!macroend
+
+; The old program goes to *.alt, the new one takes its name.
+!macro SwapProgram NAME SOURCE
+  Delete "$INSTDIR\${NAME}.alt"
+  ClearErrors
+  ${If} ${FileExists} "$INSTDIR\${NAME}"
+    Rename "$INSTDIR\${NAME}" "$INSTDIR\${NAME}.alt"
+  ${EndIf}
+  ${IfNot} ${Errors}
+    Rename "$INSTDIR\${NAME}.neu" "$INSTDIR\${NAME}"
+  ${EndIf}
+  ${If} ${Errors}
+    StrCpy $Failure "Die Datei $INSTDIR\${NAME} konnte nicht ersetzt werden. Die bisherige Installation wurde wiederhergestellt."
+    Call RollBackAndFail
+  ${EndIf}
+!macroend
+
+; Puts the old program back after a failed swap; a new one beside it is removed.
+!macro RestoreProgram NAME SOURCE
+  Delete "$INSTDIR\${NAME}.neu"
+  ${If} ${FileExists} "$INSTDIR\${NAME}.alt"
+    Delete "$INSTDIR\${NAME}"
+    Rename "$INSTDIR\${NAME}.alt" "$INSTDIR\${NAME}"
+  ${ElseIf} $OldInstallDir == ""
+    Delete "$INSTDIR\${NAME}"
+  ${EndIf}
+!macroend
+
+; Checks that no program is in use (an open settings window, a splash screen), before the
+; service is stopped, so that a refusal leaves it running as it was. $0: the program, or empty.
 !macro FindProgramInUseFunction PREFIX
 Function ${PREFIX}FindProgramInUse
   Push $1
-  StrCpy $1 ""
-  ${ForEach} $2 1 3 + 1
-    ${Select} $2
-      ${Case} 1
-        StrCpy $1 "QuarvisService.exe"
-      ${Case} 2
-        StrCpy $1 "QuarvisServiceGUI.exe"
-      ${Case} 3
-        StrCpy $1 "Splash.exe"
-    ${EndSelect}
-    Push "$INSTDIR\$1"
-    Call ${PREFIX}CheckInUse
-    ${If} $0 == 1
-      StrCpy $0 "$INSTDIR\$1"
-      Pop $1
-      Return
-    ${EndIf}
-  ${Next}
-  StrCpy $0 ""
+  Push $2
+  StrCpy $InUse ""
+  !define CallPrefix "${PREFIX}"
+  !insertmacro ForEachProgram FindInUse
+  !undef CallPrefix
+  StrCpy $0 $InUse
+  Pop $2
   Pop $1
 FunctionEnd
 !macroend
@@ -172,6 +277,7 @@ Function .onInit
   ReadRegStr $OldInstallDir HKLM "${INSTALL_KEY}" "InstallDir"
   ReadRegStr $LogDir HKLM "${INSTALL_KEY}" "LogDir"
   ReadRegStr $Database HKLM "${INSTALL_KEY}" "Database"
+  ReadRegStr $OldVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   ; A key written by hand may end its folder with a backslash; $INSTDIR never does.
   StrCpy $0 $OldInstallDir 1 -1
   ${If} $0 == "\"
@@ -184,37 +290,31 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
-Function SkipDirectoryOnUpgrade
+Function SkipOnUpgrade
   ${If} $OldInstallDir != ""
     Abort
   ${EndIf}
 FunctionEnd
 
-; Puts the old programs back after a failed swap; new ones beside them are removed.
-Function RestoreOldPrograms
-  ${ForEach} $2 1 3 + 1
-    ${Select} $2
-      ${Case} 1
-        StrCpy $1 "QuarvisService.exe"
-      ${Case} 2
-        StrCpy $1 "QuarvisServiceGUI.exe"
-      ${Case} 3
-        StrCpy $1 "Splash.exe"
-    ${EndSelect}
-    Delete "$INSTDIR\$1.neu"
-    ${If} ${FileExists} "$INSTDIR\$1.alt"
-      Delete "$INSTDIR\$1"
-      Rename "$INSTDIR\$1.alt" "$INSTDIR\$1"
-    ${ElseIf} $OldInstallDir == ""
-      Delete "$INSTDIR\$1"
-    ${EndIf}
-  ${Next}
-FunctionEnd
-
-Function RemoveStagedPrograms
-  Delete "$INSTDIR\QuarvisService.exe.neu"
-  Delete "$INSTDIR\QuarvisServiceGUI.exe.neu"
-  Delete "$INSTDIR\Splash.exe.neu"
+; An upgrade changes nothing before the administrator has seen what is installed and what
+; replaces it.
+Function UpgradePage
+  ${If} $OldInstallDir == ""
+    Abort
+  ${EndIf}
+  ${If} $OldVersion == ""
+    StrCpy $1 "Quarvis (Version unbekannt, ohne dieses Setup eingerichtet)"
+  ${Else}
+    StrCpy $1 "Quarvis $OldVersion"
+  ${EndIf}
+  !insertmacro MUI_HEADER_TEXT "Quarvis aktualisieren" "Auf diesem Computer ist Quarvis bereits installiert."
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 100% "Installiert: $1$\r$\nin $OldInstallDir$\r$\n$\r$\nNeu: Quarvis ${VERSION}$\r$\n$\r$\nDie Einstellungen, der Schnappschuss des Quarantäne-Ordners und das Protokoll bleiben erhalten. Der Dienst wird für den Austausch der Programme kurz beendet und danach wieder gestartet, wenn er lief. Die Quarvis-Einstellungen und der Startbildschirm müssen geschlossen sein.$\r$\n$\r$\nKlicken Sie auf $\"Aktualisieren$\", um fortzufahren, oder auf $\"Abbrechen$\", um nichts zu ändern."
+  Pop $0
+  GetDlgItem $0 $HWNDPARENT 1
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:&Aktualisieren"
+  nsDialogs::Show
 FunctionEnd
 
 ; Starts the service again when it ran before the setup began (after a failure, too).
@@ -225,97 +325,95 @@ Function RestartIfItRan
   ${EndIf}
 FunctionEnd
 
-; Undoes everything after the swap: old programs, their registration, the key, then the
-; service's state. $Failure holds the message.
+; Before the swap: the staged programs go, the service runs as before, and the setup ends.
+Function UndoStagingAndFail
+  !insertmacro ForEachProgram RemoveStagedProgram
+  Call RestartIfItRan
+  !insertmacro NothingChanged
+  !insertmacro Fail "$Failure"
+FunctionEnd
+
+; After the swap: old programs, their registration, the key, then the service's state.
 Function RollBackAndFail
-  Call RestoreOldPrograms
+  !insertmacro ForEachProgram RestoreProgram
   ${If} $OldInstallDir == ""
     DeleteRegKey HKLM "${INSTALL_KEY}"
   ${Else}
     WriteRegStr HKLM "${INSTALL_KEY}" "InstallDir" "$OldInstallDir"
     ${If} $Unregistered == 1
-      ExecWait '"$INSTDIR\QuarvisService.exe" /install /silent' $0
+      ExecWait '"$INSTDIR\${SERVICE_PROGRAM}" /install /silent' $0
     ${EndIf}
     Call RestartIfItRan
   ${EndIf}
+  !insertmacro NothingChanged
   !insertmacro Fail "$Failure"
 FunctionEnd
 
-Section "Quarvis" SectionMain
-  SectionIn RO
-  InitPluginsDir
-  File "/oname=${HELPER}" "${HELPER_EXE}"
-  StrCpy $Unregistered 0
-
-  ; An installation elsewhere stays where it is: moving it would orphan its settings.
+; An installation elsewhere stays where it is: moving it would orphan its settings.
+Function CheckTargetFolder
   ${If} $OldInstallDir != ""
   ${AndIf} $OldInstallDir != $INSTDIR
+    !insertmacro NothingChanged
     !insertmacro Fail "Quarvis ist bereits in $OldInstallDir installiert. Bitte installieren Sie in denselben Ordner oder deinstallieren Sie Quarvis zuerst."
   ${EndIf}
+FunctionEnd
 
-  ; Step 1, nothing changed yet: unpack the new programs beside the old ones.
-  DetailPrint "Neue Programmdateien werden entpackt ..."
+; Nothing of the installation changes yet: the new programs land beside the old ones.
+Function UnpackPrograms
+  !insertmacro Step "Die neuen Programme werden nach $INSTDIR kopiert ..."
   SetOutPath "$INSTDIR"
   SetOverwrite on
   ClearErrors
-  File "/oname=QuarvisService.exe.neu" "${SERVICE_EXE}"
-  File "/oname=QuarvisServiceGUI.exe.neu" "${GUI_EXE}"
-  File "/oname=Splash.exe.neu" "${SPLASH_EXE}"
+  !insertmacro ForEachProgram UnpackProgram
   ${If} ${Errors}
-    Call RemoveStagedPrograms
-    !insertmacro Fail "Die Programmdateien konnten nicht nach $INSTDIR geschrieben werden."
+    StrCpy $Failure "Die Programmdateien konnten nicht nach $INSTDIR geschrieben werden."
+    Call UndoStagingAndFail
   ${EndIf}
+FunctionEnd
 
-  ; Step 2: stop the service, so that its program file is free.
+; Before the service is stopped: a program in use ends the setup with the service untouched.
+Function CheckProgramsInUse
   !insertmacro Helper "state"
   StrCpy $OldState $0
-  !insertmacro IsActiveState $OldState $1
-  ${If} $1 == 1
-    DetailPrint "Der Dienst wird beendet ..."
-    !insertmacro Helper "stop"
-    ${If} $0 != 0
-      Call RemoveStagedPrograms
-      Call RestartIfItRan
-      !insertmacro Fail "Der Dienst $\"Quarvis Service$\" konnte nicht beendet werden. Die bisherige Installation bleibt unverändert."
-    ${EndIf}
+  ${If} $OldInstallDir != ""
+    !insertmacro Step "Es wird geprüft, ob Quarvis-Programme geöffnet sind ..."
   ${EndIf}
-
-  ; Step 3: no old program may be in use (an open settings window, a splash screen).
   Call FindProgramInUse
   ${If} $0 != ""
     StrCpy $Failure "Die Datei $0 wird gerade verwendet. Bitte schließen Sie die Quarvis-Programme und starten Sie das Setup erneut. Die bisherige Installation bleibt unverändert."
-    Call RemoveStagedPrograms
-    Call RestartIfItRan
-    !insertmacro Fail "$Failure"
+    Call UndoStagingAndFail
   ${EndIf}
+FunctionEnd
 
-  ; Step 4: swap. The old programs stay as *.alt until the new ones are registered.
-  DetailPrint "Programmdateien werden ersetzt ..."
-  ${ForEach} $2 1 3 + 1
-    ${Select} $2
-      ${Case} 1
-        StrCpy $1 "QuarvisService.exe"
-      ${Case} 2
-        StrCpy $1 "QuarvisServiceGUI.exe"
-      ${Case} 3
-        StrCpy $1 "Splash.exe"
-    ${EndSelect}
-    Delete "$INSTDIR\$1.alt"
-    ClearErrors
-    ${If} ${FileExists} "$INSTDIR\$1"
-      Rename "$INSTDIR\$1" "$INSTDIR\$1.alt"
+; The service's program must be free before it can be replaced.
+Function StopService
+  !insertmacro IsActiveState $OldState $1
+  ${If} $1 == 1
+    !insertmacro Step "Der Dienst $\"Quarvis Service$\" wird beendet ..."
+    !insertmacro Helper "stop"
+    ${If} $0 != 0
+      StrCpy $Failure "Der Dienst $\"Quarvis Service$\" konnte nicht beendet werden. Die bisherige Installation bleibt unverändert."
+      Call UndoStagingAndFail
     ${EndIf}
-    ${IfNot} ${Errors}
-      Rename "$INSTDIR\$1.neu" "$INSTDIR\$1"
+    Push "$INSTDIR\${SERVICE_PROGRAM}"
+    Call CheckInUse
+    ${If} $0 == 1
+      StrCpy $Failure "Die Datei $INSTDIR\${SERVICE_PROGRAM} wird nach dem Beenden des Dienstes noch verwendet. Die bisherige Installation bleibt unverändert."
+      Call UndoStagingAndFail
     ${EndIf}
-    ${If} ${Errors}
-      StrCpy $Failure "Die Datei $INSTDIR\$1 konnte nicht ersetzt werden. Die bisherige Installation wurde wiederhergestellt."
-      Call RollBackAndFail
-    ${EndIf}
-  ${Next}
+  ${EndIf}
+FunctionEnd
 
-  ; Step 5: the installation key. Log and snapshot folders that an installation already names
-  ; are kept, so an upgrade goes on with the same log and snapshot.
+; The old programs stay as *.alt until the new ones are registered.
+Function SwapPrograms
+  !insertmacro Step "Die Programme werden ersetzt ..."
+  !insertmacro ForEachProgram SwapProgram
+FunctionEnd
+
+; Log and snapshot folders that an installation already names are kept, so an upgrade goes on
+; with the same log and snapshot.
+Function WriteInstallationKey
+  !insertmacro Step "Der Installationsort wird in der Registrierung eingetragen ..."
   ${If} $LogDir == ""
     StrCpy $LogDir "$INSTDIR\Log"
   ${EndIf}
@@ -330,39 +428,50 @@ Section "Quarvis" SectionMain
   CreateDirectory "$LogDir"
   ${GetParent} "$Database" $1
   CreateDirectory "$1"
+FunctionEnd
 
-  ; Step 6: the service entry, description and event source, exactly as the program makes them.
-  ; A registered service is removed first (it is stopped, so that happens at once) and made anew:
-  ; that also repairs an entry that points elsewhere.
-  DetailPrint "Der Dienst wird eingerichtet ..."
+; The service entry, description and event source, exactly as the program makes them. A
+; registered service is removed first (it is stopped, so that happens at once) and made anew:
+; that also repairs an entry that points elsewhere.
+Function RegisterService
+  !insertmacro Step "Der Dienst $\"Quarvis Service$\" wird eingerichtet ..."
   ${If} $OldState != ${STATE_UNKNOWN}
-    ExecWait '"$INSTDIR\QuarvisService.exe" /uninstall /silent' $0
+    ExecWait '"$INSTDIR\${SERVICE_PROGRAM}" /uninstall /silent' $0
     ${If} $0 != 0
-      StrCpy $Failure "Der bisherige Dienst konnte nicht entfernt werden (QuarvisService.exe /uninstall, Rückgabewert $0). Die bisherige Installation wurde wiederhergestellt."
+      StrCpy $Failure "Der bisherige Dienst konnte nicht entfernt werden (${SERVICE_PROGRAM} /uninstall, Rückgabewert $0). Die bisherige Installation wurde wiederhergestellt."
       Call RollBackAndFail
     ${EndIf}
     StrCpy $Unregistered 1
   ${EndIf}
-  ExecWait '"$INSTDIR\QuarvisService.exe" /install /silent' $0
+  ExecWait '"$INSTDIR\${SERVICE_PROGRAM}" /install /silent' $0
   ${If} $0 != 0
-    StrCpy $Failure "Der Dienst konnte nicht eingerichtet werden (QuarvisService.exe /install, Rückgabewert $0). Die bisherige Installation wurde wiederhergestellt."
+    StrCpy $Failure "Der Dienst konnte nicht eingerichtet werden (${SERVICE_PROGRAM} /install, Rückgabewert $0). Die bisherige Installation wurde wiederhergestellt."
     Call RollBackAndFail
   ${EndIf}
+FunctionEnd
 
-  ; Step 7: the settings file (it may hold the mail password) for SYSTEM and Administrators only.
+; The settings file (it may hold the mail password) for SYSTEM and Administrators only. A first
+; installation gets one with a useful mail text; an existing one is kept as it is.
+Function ProtectSettings
+  ${If} ${FileExists} "$INSTDIR\${SETTINGS_FILE}"
+    !insertmacro Step "Die vorhandenen Einstellungen werden übernommen und geschützt ..."
+  ${Else}
+    !insertmacro Step "Die Einstellungsdatei wird angelegt ..."
+  ${EndIf}
   !insertmacro Helper "protect-settings"
   ${If} $0 != 0
-    DetailPrint "Die Rechte der Einstellungsdatei konnten nicht gesetzt werden (Rückgabewert $0)."
+    !insertmacro Step "Die Rechte der Einstellungsdatei konnten nicht gesetzt werden (Rückgabewert $0)."
   ${EndIf}
+FunctionEnd
 
-  ; From here on nothing can fail that would need the old programs.
-  Delete "$INSTDIR\QuarvisService.exe.alt"
-  Delete "$INSTDIR\QuarvisServiceGUI.exe.alt"
-  Delete "$INSTDIR\Splash.exe.alt"
+; From here on nothing can fail that would need the old programs.
+Function RegisterProduct
+  !insertmacro Step "Startmenü-Eintrag und Deinstallation werden eingerichtet ..."
+  !insertmacro ForEachProgram RemoveReplacedProgram
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   ; The settings file is readable by administrators only, so the window runs elevated.
-  CreateShortCut "${SHORTCUT}" "$INSTDIR\QuarvisServiceGUI.exe" "" "$INSTDIR\QuarvisServiceGUI.exe" 0
+  CreateShortCut "${SHORTCUT}" "$INSTDIR\${SETTINGS_PROGRAM}" "" "$INSTDIR\${SETTINGS_PROGRAM}" 0
   Push "${SHORTCUT}"
   Call MarkShortcutRunAsAdministrator
 
@@ -370,26 +479,48 @@ Section "Quarvis" SectionMain
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\QuarvisServiceGUI.exe,0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${SETTINGS_PROGRAM},0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+FunctionEnd
 
-  ; Step 8: a fresh installation starts its service; an upgrade leaves it as it found it.
+; A fresh installation starts its service; an upgrade leaves it as it found it.
+Function StartService
   ${If} $OldState == ${STATE_UNKNOWN}
-    StrCpy $OldState 4
+    StrCpy $OldState ${STATE_RUNNING}
   ${EndIf}
   !insertmacro IsActiveState $OldState $1
   ${If} $1 == 1
-    DetailPrint "Der Dienst wird gestartet ..."
+    !insertmacro Step "Der Dienst $\"Quarvis Service$\" wird gestartet ..."
     !insertmacro Helper "start"
     ${If} $0 != 0
+      StrCpy $FailureTitle "Quarvis wurde installiert"
+      StrCpy $FailureSubtitle "Der Dienst $\"Quarvis Service$\" läuft aber nicht."
       !insertmacro Fail "Quarvis wurde installiert, aber der Dienst $\"Quarvis Service$\" konnte nicht gestartet werden. Bitte prüfen Sie die Ereignisanzeige."
     ${EndIf}
   ${EndIf}
+FunctionEnd
+
+Section "Quarvis" SectionMain
+  SectionIn RO
+  SetDetailsPrint none
+  InitPluginsDir
+  File "/oname=${HELPER}" "${HELPER_EXE}"
+  StrCpy $Unregistered 0
+  Call CheckTargetFolder
+  Call UnpackPrograms
+  Call CheckProgramsInUse
+  Call StopService
+  Call SwapPrograms
+  Call WriteInstallationKey
+  Call RegisterService
+  Call ProtectSettings
+  Call RegisterProduct
+  Call StartService
 SectionEnd
 
 ; Sets the "run as administrator" flag (SLDF_RUNAS_USER, 0x2000) in the shell link's flags,
@@ -421,53 +552,52 @@ Function un.onInit
   SetRegView 32
   ReadRegStr $LogDir HKLM "${INSTALL_KEY}" "LogDir"
   ReadRegStr $Database HKLM "${INSTALL_KEY}" "Database"
+  StrCpy $FailureTitle "Quarvis wurde nicht entfernt"
+  StrCpy $FailureSubtitle "Quarvis bleibt installiert."
 FunctionEnd
 
-Section "Uninstall"
-  InitPluginsDir
-  File "/oname=${HELPER}" "${HELPER_EXE}"
-
-  ; Asked first, so that the answer cannot come after a half-done removal.
+; Asked first, so that the answer cannot come after a half-done removal.
+Function un.AskAboutData
   StrCpy $RemoveData 0
-  MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Sollen auch die Einstellungen, der Schnappschuss des Quarantäne-Ordners und das Protokoll entfernt werden?$\n$\nBei $\"Nein$\" bleiben sie erhalten und werden bei einer neuen Installation weiter verwendet." /SD IDNO IDNO keep_data
+  MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Sollen auch die Einstellungen, der Schnappschuss des Quarantäne-Ordners und das Protokoll entfernt werden?$\n$\nBei $\"Nein$\" bleiben sie erhalten und werden bei einer neuen Installation weiterverwendet." /SD IDNO IDNO keep_data
     StrCpy $RemoveData 1
   keep_data:
+FunctionEnd
 
+; As in the setup: open programs first, so that a refusal leaves the service running.
+Function un.CheckProgramsInUse
   !insertmacro Helper "state"
   StrCpy $OldState $0
+  Call un.FindProgramInUse
+  ${If} $0 != ""
+    !insertmacro Fail "Die Datei $0 wird gerade verwendet. Bitte schließen Sie die Quarvis-Programme und starten Sie die Deinstallation erneut. Quarvis bleibt installiert."
+  ${EndIf}
+FunctionEnd
+
+Function un.StopAndRemoveService
   !insertmacro IsActiveState $OldState $1
   ${If} $1 == 1
-    DetailPrint "Der Dienst wird beendet ..."
+    !insertmacro Step "Der Dienst $\"Quarvis Service$\" wird beendet ..."
     !insertmacro Helper "stop"
     ${If} $0 != 0
-      ${If} $OldState == 4
+      ${If} $OldState == ${STATE_RUNNING}
         !insertmacro Helper "start"
       ${EndIf}
       !insertmacro Fail "Der Dienst $\"Quarvis Service$\" konnte nicht beendet werden. Quarvis bleibt installiert."
     ${EndIf}
   ${EndIf}
-
-  Call un.FindProgramInUse
-  ${If} $0 != ""
-    StrCpy $Failure "Die Datei $0 wird gerade verwendet. Bitte schließen Sie die Quarvis-Programme und starten Sie die Deinstallation erneut. Quarvis bleibt installiert."
-    !insertmacro IsActiveState $OldState $1
-    ${If} $1 == 1
-      !insertmacro Helper "start"
-    ${EndIf}
-    !insertmacro Fail "$Failure"
-  ${EndIf}
-
   ${If} $OldState != ${STATE_UNKNOWN}
-    DetailPrint "Der Dienst wird entfernt ..."
-    ExecWait '"$INSTDIR\QuarvisService.exe" /uninstall /silent' $0
+    !insertmacro Step "Der Dienst $\"Quarvis Service$\" wird entfernt ..."
+    ExecWait '"$INSTDIR\${SERVICE_PROGRAM}" /uninstall /silent' $0
     ${If} $0 != 0
-      !insertmacro Fail "Der Dienst konnte nicht entfernt werden (QuarvisService.exe /uninstall, Rückgabewert $0). Quarvis bleibt installiert."
+      !insertmacro Fail "Der Dienst konnte nicht entfernt werden (${SERVICE_PROGRAM} /uninstall, Rückgabewert $0). Quarvis bleibt installiert."
     ${EndIf}
   ${EndIf}
+FunctionEnd
 
-  Delete "$INSTDIR\QuarvisService.exe"
-  Delete "$INSTDIR\QuarvisServiceGUI.exe"
-  Delete "$INSTDIR\Splash.exe"
+Function un.RemovePrograms
+  !insertmacro Step "Programme, Startmenü-Eintrag und Registrierung werden entfernt ..."
+  !insertmacro ForEachProgram RemoveProgram
   Delete "${SHORTCUT}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   DeleteRegKey HKLM "${INSTALL_KEY}"
@@ -478,8 +608,11 @@ Section "Uninstall"
   ${AndIf} $2 == ""
     DeleteRegKey /ifempty HKLM "SOFTWARE\brevon"
   ${EndIf}
+FunctionEnd
 
+Function un.RemoveData
   ${If} $RemoveData == 1
+    !insertmacro Step "Einstellungen, Schnappschuss und Protokoll werden entfernt ..."
     Delete "$INSTDIR\${SETTINGS_FILE}"
     ${If} $LogDir != ""
       Delete "$LogDir\ServiceQuarvis.log"
@@ -490,10 +623,22 @@ Section "Uninstall"
       ${GetParent} "$Database" $1
       RMDir "$1"
     ${EndIf}
+  ${Else}
+    !insertmacro Step "Einstellungen, Schnappschuss und Protokoll bleiben erhalten."
   ${EndIf}
-
   Delete "$INSTDIR\Uninstall.exe"
   ; Only empty folders go: kept settings, log and snapshot keep theirs.
   RMDir "$INSTDIR"
   RMDir "$PROGRAMFILES\brevon"
+FunctionEnd
+
+Section "Uninstall"
+  SetDetailsPrint none
+  InitPluginsDir
+  File "/oname=${HELPER}" "${HELPER_EXE}"
+  Call un.AskAboutData
+  Call un.CheckProgramsInUse
+  Call un.StopAndRemoveService
+  Call un.RemovePrograms
+  Call un.RemoveData
 SectionEnd

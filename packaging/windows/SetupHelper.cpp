@@ -4,9 +4,10 @@
 //   state              exit code: the service's state as GetServiceState answers it (0 to 7)
 //   stop | start       ServiceAction with the service name; exit 0 when the service ended in
 //                      the wanted state, 1 otherwise
-//   protect-settings   creates the settings file of the installation key when it is missing and
-//                      restricts it as the settings library does at every write; exit 0 when
-//                      nobody else may read it afterwards, 1 otherwise
+//   protect-settings   creates the settings file of the installation key when it is missing,
+//                      with a Subject and a Message that name the computer, the folder and the
+//                      files, and restricts it as the settings library does at every write;
+//                      exit 0 when nobody else may read it afterwards, 1 otherwise
 // Exit code 64 for a command it does not know.
 #include <cstdio>
 #include <exception>
@@ -21,16 +22,19 @@ namespace {
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 64;
 
+// A first installation's mail text: an administrator of many servers sees at once which one
+// wrote, which folder and which files. An existing file keeps whatever it says.
+const char* const DefaultSubject = "Quarvis: Änderung in der Quarantäne";
+const char* const DefaultMessage = "Auf %h hat sich der Quarantäne-Ordner %s geändert:%n%n%c";
+
 int ProtectSettings() {
     ReadInstallPaths();
     if (IniFileName.empty())
         return ExitFailed;  // no installation key: nothing to protect yet
-    const std::size_t separator = IniFileName.find_last_of("\\/");
-    if (separator != std::string::npos && separator > 0)
-        platform::CreateDirectories(IniFileName.substr(0, separator));
-    // Empty is a valid settings file: every reader applies its defaults.
-    if (!platform::FileExists(IniFileName))
-        platform::AppendToFile(IniFileName, std::string());
+    if (!platform::FileExists(IniFileName)) {
+        SetIni(IniFileName, "SMTP", "Subject", DefaultSubject);
+        SetIni(IniFileName, "SMTP", "Message", DefaultMessage);
+    }
     platform::RestrictToOwner(IniFileName);
     return platform::IsReadableByOthers(IniFileName) ? ExitFailed : 0;
 }

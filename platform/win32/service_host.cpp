@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -453,8 +454,27 @@ int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callback
 
 }  // namespace
 
+// The program is built for the GUI subsystem, so that the setup's /install and a double click
+// open no console window. Such a program inherits redirected streams (a pipe, a file) but not
+// the console it was typed into: there it writes to that console once it has attached to it.
+void ReachParentConsole() {
+    const auto missing = [](DWORD stream) {
+        const HANDLE handle = GetStdHandle(stream);
+        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    };
+    const bool noOutput = missing(STD_OUTPUT_HANDLE);
+    const bool noError = missing(STD_ERROR_HANDLE);
+    if ((!noOutput && !noError) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (noOutput)
+        static_cast<void>(std::freopen("CONOUT$", "w", stdout));
+    if (noError)
+        static_cast<void>(std::freopen("CONOUT$", "w", stderr));
+}
+
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {
+    ReachParentConsole();
     const ServiceCommandLine commandLine = ParseServiceCommandLine(arguments);
     switch (commandLine.command) {
         case ServiceCommand::Install:

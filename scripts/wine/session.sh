@@ -121,5 +121,9 @@ cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || t
 wineserver -p
 timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# Windows draws the splash's product list in Calibri. Carlito (fonts-crosextra-carlito) has
+# Calibri's metrics, so under that name the pictures here are laid out as on Windows.
+timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Calibri /d Carlito /f \
+  >/dev/null 2>&1
 
 "$@"

@@ -283,10 +283,7 @@ TEST_F(FilledFormTest, TlsEntrySetsItsDefaultPortAndRunsTheCheckOnlyWhenThePortC
         bool checkRuns;
     };
     const Case cases[] = {
-        {1, "465", true},
-        {2, "465", false},
-        {3, "25", true},
-        {0, "25", false},
+        {1, "465", true}, {2, "587", true}, {1, "465", true}, {3, "25", true}, {0, "25", false},
     };
     for (const Case& c : cases) {
         std::size_t before = checksRun();

@@ -107,6 +107,22 @@ TEST_F(WindowTest, OpensWithTheLayoutAndShowsTheStoredSettings) {
     EXPECT_EQ(gui->Text(id::SMTPEdt), "127.0.0.1");
     EXPECT_EQ(gui->Position(id::TLSCB), 3);
     EXPECT_EQ(gui->Text(id::PortEdt), "587");
+    // The stored "TLSIndex" is the position: each caption must name the mode of its position.
+    HWND tls = gui->Item(id::TLSCB);
+    const char* const tlsCaptions[] = {"ohne TLS", "SSL/TLS (ab Verbindungsbeginn)",
+                                       "STARTTLS (erforderlich)",
+                                       "STARTTLS (wenn angeboten, sonst unverschlüsselt)"};
+    ASSERT_EQ(SendMessageW(tls, CB_GETCOUNT, 0, 0), 4);
+    for (int position = 0; position < 4; ++position) {
+        wchar_t caption[128] = {};
+        SendMessageW(tls, CB_GETLBTEXT, position, reinterpret_cast<LPARAM>(caption));
+        EXPECT_EQ(Narrow(caption), tlsCaptions[position]) << position;
+    }
+    // The closed list keeps its 90 pixels; the open one is wide enough for the long captions.
+    RECT closed;
+    GetWindowRect(tls, &closed);
+    EXPECT_EQ(closed.right - closed.left, 90);
+    EXPECT_GT(SendMessageW(tls, CB_GETDROPPEDWIDTH, 0, 0), 200);
     EXPECT_EQ(gui->Text(id::UserEdt), "alice");
     EXPECT_FALSE(gui->Checked(id::PassCB));
     EXPECT_EQ(gui->Text(id::SubjectEdt), "Quarantäne");
@@ -169,7 +185,7 @@ TEST_F(WindowTest, SavingWritesEveryKeyInItsStoredFormAndCloses) {
     EXPECT_EQ(Stored("SMTP", "From"), "quarvis@example.test");
     EXPECT_EQ(Stored("SMTP", "To"), "admin@example.test");
     EXPECT_EQ(Stored("SMTP", "SMTPServer"), "mail.example.test");
-    EXPECT_EQ(Stored("SMTP", "SMTPPort"), "465");
+    EXPECT_EQ(Stored("SMTP", "SMTPPort"), "587");
     EXPECT_EQ(Stored("SMTP", "Subject"), "Betreff");
     EXPECT_EQ(Stored("SMTP", "Message"), "Eins%nZwei %s");
     EXPECT_EQ(Stored("SMTP", "Username"), "alice");

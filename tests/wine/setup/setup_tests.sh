@@ -125,6 +125,21 @@ expect_eq "start-menu entry runs elevated" 32 \
 # The settings file exists from the start, for SYSTEM and Administrators only.
 expect_true "settings file created" test -f "$settings"
 expect_true "settings file shut to Users" settings_shut_to_users
+# A first installation's mail names the computer, the folder and the files (the file is in the
+# ANSI code page); an existing file is kept as it is (see the upgrades below).
+settings_value() {  # key
+    tr -d '\r' <"$settings" | iconv -f CP1252 -t UTF-8 | sed -n "s/^$1=//p"
+}
+expect_eq "default subject" "Quarvis: Änderung in der Quarantäne" "$(settings_value Subject)"
+expect_eq "default message" "Auf %h hat sich der Quarantäne-Ordner %s geändert:%n%n%c" \
+    "$(settings_value Message)"
+# A service opens no console window: the program is made for the GUI subsystem (2).
+pe_subsystem() {  # program
+    local header
+    header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    od -An -tu2 -j$((header + 92)) -N2 "$1" | tr -d ' '
+}
+expect_eq "service program of the GUI subsystem" 2 "$(pe_subsystem "$install_dir/QuarvisService.exe")"
 
 # --- The installed service mails a change --------------------------------------------------
 

@@ -1,0 +1,39 @@
+#include "IncompleteSettings.h"
+
+#include <exception>
+
+#include "LoadFunctions.h"
+#include "SmtpClient.h"
+
+std::vector<std::string> MissingSettings() {
+    std::vector<std::string> missing;
+    const std::string from = GetIni(IniFileName, "SMTP", "From", "");
+    const std::string to = GetIni(IniFileName, "SMTP", "To", "");
+    try {
+        // The mail's own check, so that what is reported here is what would refuse the mail.
+        CheckMailAddresses(MailMessage{from, to, "", ""});
+    } catch (const std::exception& error) {
+        missing.emplace_back(error.what());
+    }
+    if (GetIni(IniFileName, "SMTP", "SMTPServer", "").empty())
+        missing.emplace_back("Das Feld \"SMTP Server\" ist leer.");
+    if (GetIni(IniFileName, "General", "QPath", "").empty())
+        missing.emplace_back("Das Feld \"Pfad\" (der überwachte Ordner) ist leer.");
+    return missing;
+}
+
+void IncompleteSettingsReport::Update(const std::vector<std::string>& missing) {
+    if (missing == missing_)
+        return;
+    if (!missing.empty()) {
+        std::string message =
+            "Quarvis ist nicht vollständig eingerichtet und meldet keine Änderungen:";
+        for (const std::string& sentence : missing)
+            message += " " + sentence;
+        report_(message, true);
+    } else {
+        report_("Quarvis ist jetzt vollständig eingerichtet: Änderungen werden per Mail gemeldet.",
+                false);
+    }
+    missing_ = missing;
+}

@@ -1,0 +1,124 @@
+#include "IncompleteSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QuarvisServiceUnit.h"
+#include "ServiceFixture.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+const ServiceFixture::Setting From{"SMTP", "From", "quarvis@example.test"};
+const ServiceFixture::Setting To{"SMTP", "To", "admin@example.test"};
+const ServiceFixture::Setting Server{"SMTP", "SMTPServer", "mail.example.test"};
+
+struct MissingCase {
+    const char* name;
+    bool watchesFolder;  // "QPath" names the fixture's quarantine folder
+    std::vector<ServiceFixture::Setting> settings;
+    // One entry per expected sentence: a word that names the setting (compared in lower case).
+    std::vector<std::string> named;
+};
+
+const MissingCase MissingCases[] = {
+    {"Complete", true, {From, To, Server}, {}},
+    {"FreshInstallation", false, {}, {"sender\"", "smtp server", "pfad"}},
+    {"NoRecipient", true, {From, Server}, {"empfänger"}},
+    {"RecipientThatIsNoAddress",
+     true,
+     {From, {"SMTP", "To", "admin at example"}, Server},
+     {"empfänger"}},
+    {"SenderOnlyBlanks", true, {{"SMTP", "From", "   "}, To, Server}, {"sender\""}},
+    {"NoServer", true, {From, To}, {"smtp server"}},
+    {"NoFolder", false, {From, To, Server}, {"pfad"}},
+};
+
+class MissingSettingsTest : public ServiceFixture,
+                            public testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingSettingsTest, NamesEachSettingThatKeepsTheServiceFromMailing) {
+    std::vector<Setting> settings = GetParam().settings;
+    if (GetParam().watchesFolder)
+        settings.push_back({"General", "QPath", Quarantine().string()});
+    Settings(settings);
+    ReadInstallPaths();
+
+    const std::vector<std::string> missing = MissingSettings();
+    ASSERT_EQ(missing.size(), GetParam().named.size());
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        EXPECT_NE(Lower(missing[i]).find(GetParam().named[i]), std::string::npos) << missing[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MissingSettingsTest, testing::ValuesIn(MissingCases),
+                         [](const testing::TestParamInfo<MissingCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+// A report's text and whether it tells that something is missing.
+using Message = std::pair<std::string, bool>;
+
+const std::string Prefix =
+    "Quarvis ist nicht vollständig eingerichtet und meldet keine Änderungen:";
+const std::string Complete =
+    "Quarvis ist jetzt vollständig eingerichtet: Änderungen werden per Mail gemeldet.";
+
+TEST(IncompleteSettingsReportTest, TellsWhenTheStateBeginsChangesAndEnds) {
+    struct Check {
+        std::vector<std::string> missing;
+        std::vector<Message> expected;
+    };
+    const Check checks[] = {
+        {{}, {}},  // a configured start says nothing
+        {{"A.", "B."}, {{Prefix + " A. B.", true}}},
+        {{"A.", "B."}, {}},
+        {{"B."}, {{Prefix + " B.", true}}},
+        {{}, {{Complete, false}}},
+        {{}, {}},
+        {{"A."}, {{Prefix + " A.", true}}},
+    };
+    std::vector<Message> messages;
+    IncompleteSettingsReport report([&](const std::string& text, bool begins) {
+        messages.push_back({text, begins});
+    });
+    for (std::size_t i = 0; i < std::size(checks); ++i) {
+        messages.clear();
+        report.Update(checks[i].missing);
+        EXPECT_EQ(messages, checks[i].expected) << "check " << i;
+    }
+}
+
+class UnconfiguredServiceTest : public ServiceFixture {};
+
+TEST_F(UnconfiguredServiceTest, KeepsCheckingAndReportsOnStandardErrorOnceEachWay) {
+    TServiceQuarvis service;
+    service.ReadStartSettings();
+    const auto twoChecks = [&] {
+        testing::internal::CaptureStderr();
+        service.RunCheck();
+        service.RunCheck();
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string unconfigured = twoChecks();
+    EXPECT_EQ(unconfigured.find(Prefix), unconfigured.rfind(Prefix)) << unconfigured;
+    EXPECT_NE(unconfigured.find(Prefix), std::string::npos) << unconfigured;
+    EXPECT_NE(unconfigured.find("SMTP Server"), std::string::npos) << unconfigured;
+
+    Settings({{"General", "QPath", Quarantine().string()}, From, To, Server});
+    const std::string configured = twoChecks();
+    EXPECT_EQ(configured.find(Complete), configured.rfind(Complete)) << configured;
+    EXPECT_NE(configured.find(Complete), std::string::npos) << configured;
+    EXPECT_EQ(configured.find(Prefix), std::string::npos) << configured;
+}
+
+}  // namespace
