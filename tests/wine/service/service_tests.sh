@@ -78,11 +78,13 @@ wait_for_line() {  # file regex seconds
 
 # Waits until the service reports stop pending with this wait hint.
 stop_pending_with_hint() {  # service wait-hint seconds
-    local deadline=$((SECONDS + $3))
+    local deadline=$((SECONDS + $3)) status=""
     while [ $SECONDS -lt "$deadline" ]; do
-        [[ "$(svcctl status "$1")" =~ ^3\ [0-9]+\ $2\  ]] && return 0
+        status=$(svcctl status "$1")
+        [[ "$status" =~ ^3\ [0-9]+\ $2\  ]] && return 0
         sleep 0.2
     done
+    echo "last status (state, controls, wait hint, exit code): $status" >&2
     return 1
 }
 
@@ -381,9 +383,12 @@ scenario_quarvis() {
     sed -i "s/^SMTPPort=[0-9]*/SMTPPort=$(cat "$work/hostile.port")/" "$base/ServiceQuarvis.ini"
     svcctl action $quarvis START >/dev/null
     expect_true "check waits for the final reply" wait_for_line "$work/hostile.log" '^\.$' 30
-    svcctl action $quarvis STOP >/dev/null
+    # The action waits while the service is stop pending: it goes to the background.
+    svcctl action $quarvis STOP >/dev/null &
+    local stopping=$!
     expect_true "stop pending with the wait for the answer as hint" \
         stop_pending_with_hint $quarvis 25000 10
+    wait "$stopping"
     expect_true "stopped once the answer is given up" svcctl wait $quarvis 1 40
     expect_true "mail abandoned for the stop" wait_for_line "$log" 'Mail abgebrochen' 5
     expect_false "change not stored" grep -q second.com "$base/db/snapshot.txt"
