@@ -103,10 +103,12 @@ platform::InstanceLock LockInstallation() {
     const std::string path = DatabaseFileName + ".lock";
     auto lock = platform::InstanceLock::TryAcquire(path);
     if (!lock) {
-        throw InstallationInUse("F\xC3\xBCr diese Installation l\xC3\xA4uft bereits ein "
-                                "QuarvisService (Sperrdatei " +
-                                path + "); ein zweiter w\xC3\xBCrde jede \xC3\x84nderung "
-                                       "doppelt melden");
+        throw InstallationInUse(
+            "F\xC3\xBCr diese Installation l\xC3\xA4uft bereits ein "
+            "QuarvisService (Sperrdatei " +
+            path +
+            "); ein zweiter w\xC3\xBCrde jede \xC3\x84nderung "
+            "doppelt melden");
     }
     return std::move(*lock);
 }

@@ -76,9 +76,12 @@ struct FileKind {
 
 // What may stand at a name where a regular file is expected.
 constexpr FileKind NotRegularKinds[] = {
-    {S_IFIFO, "eine benannte Pipe (FIFO)"}, {S_IFCHR, "ein Zeichengerät"},
-    {S_IFBLK, "ein Blockgerät"},     {S_IFSOCK, "ein Socket"},
-    {S_IFDIR, "ein Ordner"},                {S_IFLNK, "ein symbolischer Link"},
+    {S_IFIFO, "eine benannte Pipe (FIFO)"},
+    {S_IFCHR, "ein Zeichengerät"},
+    {S_IFBLK, "ein Blockgerät"},
+    {S_IFSOCK, "ein Socket"},
+    {S_IFDIR, "ein Ordner"},
+    {S_IFLNK, "ein symbolischer Link"},
 };
 
 [[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode, int code) {
