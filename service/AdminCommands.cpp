@@ -9,7 +9,6 @@
 #include "QuarvisServiceUnit.h"
 #include "TestMail.h"
 #include "TextConversion.h"
-#include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/text.h"
 
