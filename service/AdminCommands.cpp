@@ -9,7 +9,6 @@
 #include "QuarvisServiceUnit.h"
 #include "TestMail.h"
 #include "TextConversion.h"
-#include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/text.h"
 
@@ -103,10 +102,12 @@ platform::InstanceLock LockInstallation() {
     const std::string path = DatabaseFileName + ".lock";
     auto lock = platform::InstanceLock::TryAcquire(path);
     if (!lock) {
-        throw InstallationInUse("F\xC3\xBCr diese Installation l\xC3\xA4uft bereits ein "
-                                "QuarvisService (Sperrdatei " +
-                                path + "); ein zweiter w\xC3\xBCrde jede \xC3\x84nderung "
-                                       "doppelt melden");
+        throw InstallationInUse(
+            "F\xC3\xBCr diese Installation l\xC3\xA4uft bereits ein "
+            "QuarvisService (Sperrdatei " +
+            path +
+            "); ein zweiter w\xC3\xBCrde jede \xC3\x84nderung "
+            "doppelt melden");
     }
     return std::move(*lock);
 }

@@ -76,9 +76,12 @@ struct FileKind {
 
 // What may stand at a name where a regular file is expected.
 constexpr FileKind NotRegularKinds[] = {
-    {S_IFIFO, "eine benannte Pipe (FIFO)"}, {S_IFCHR, "ein Zeichengerät"},
-    {S_IFBLK, "ein Blockgerät"},     {S_IFSOCK, "ein Socket"},
-    {S_IFDIR, "ein Ordner"},                {S_IFLNK, "ein symbolischer Link"},
+    {S_IFIFO, "eine benannte Pipe (FIFO)"},
+    {S_IFCHR, "ein Zeichengerät"},
+    {S_IFBLK, "ein Blockgerät"},
+    {S_IFSOCK, "ein Socket"},
+    {S_IFDIR, "ein Ordner"},
+    {S_IFLNK, "ein symbolischer Link"},
 };
 
 [[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode, int code) {
@@ -279,26 +282,32 @@ namespace posix {
 
 int OpenRegularFile(const std::string& path, int flags, mode_t mode, bool followLink,
                     const char* what) {
-    // O_NONBLOCK: opening a named pipe would otherwise wait for its other end, deaf to SIGTERM.
-    const int extra = O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    const int fd = open(path.c_str(), flags | extra, mode);
-    struct stat status {};
-    if (fd < 0) {
-        const int code = errno;
-        // A pipe without a reader (ENXIO), a link (ELOOP), a folder (EISDIR): say what is there.
+    const auto refuseAnythingButAFile = [&](int code) {
+        struct stat status {};
         const int found = followLink ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
         if (found == 0 && !S_ISREG(status.st_mode))
             ThrowNotRegular(path, status.st_mode, code);
+    };
+    // Before the open as well: opening a device can already act on it (a tape rewinds).
+    refuseAnythingButAFile(EINVAL);
+    // O_NONBLOCK: a named pipe planted since would otherwise keep the open waiting for its other
+    // end, deaf to SIGTERM.
+    const int extra = O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    FileDescriptor file(open(path.c_str(), flags | extra, mode));
+    if (file.Get() < 0) {
+        const int code = errno;
+        // A pipe without a reader (ENXIO), a link (ELOOP): say what is there.
+        refuseAnythingButAFile(code);
         ThrowSystemError(what, path, code);
     }
-    FileDescriptor file(fd);
-    if (fstat(fd, &status) != 0)
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0)
         ThrowSystemError(what, path, errno);
     if (!S_ISREG(status.st_mode))
         ThrowNotRegular(path, status.st_mode, EINVAL);
-    // A regular file never blocks; cleared all the same, so that a short write stays an error.
-    const int statusFlags = fcntl(fd, F_GETFL);
-    if (statusFlags < 0 || fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
+    // Back to blocking: no read or write of the file may ever end early with EAGAIN.
+    const int statusFlags = fcntl(file.Get(), F_GETFL);
+    if (statusFlags < 0 || fcntl(file.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
         ThrowSystemError(what, path, errno);
     return file.Release();
 }

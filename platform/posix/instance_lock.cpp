@@ -15,8 +15,8 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& path) {
     // flock needs no write access: a lock file that root's "--once" made stays usable for the
     // daemon's own account. Its lock belongs to the open file, so the kernel drops it with the
     // last descriptor, also after a kill -9.
-    InstanceLock lock(posix::OpenRegularFile(path, O_RDONLY | O_CREAT, 0644, false,
-                                             "Sperrdatei nicht nutzbar:"));
+    InstanceLock lock(
+        posix::OpenRegularFile(path, O_RDONLY | O_CREAT, 0644, false, "Sperrdatei nicht nutzbar:"));
     const int fd = static_cast<int>(lock.handle_);
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)

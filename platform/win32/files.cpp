@@ -364,9 +364,9 @@ void AppendToFile(const std::string& path, const std::string& bytes) {
     // FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at the current end of
     // the file, also while another process appends through its own handle.
     RetryWhileShared([&] {
-        opened = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        opened =
+            CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         return opened != INVALID_HANDLE_VALUE;
     });
     UniqueHandle file = ValidHandle(opened);

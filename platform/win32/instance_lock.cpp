@@ -8,10 +8,10 @@
 namespace platform {
 
 std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& path) {
-    HANDLE file = CreateFileW(win32::ExtendedPath(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(win32::ExtendedPath(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         win32::ThrowSystemError("Sperrdatei nicht nutzbar: " + path, GetLastError());
     InstanceLock lock(reinterpret_cast<std::intptr_t>(file));

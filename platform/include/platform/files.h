@@ -14,11 +14,11 @@ extern const char PathSeparator;
 
 // An operating-system error: code is errno / GetLastError(), what() the message given.
 class SystemError : public std::runtime_error {
-public:
+  public:
     SystemError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
     int Code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 

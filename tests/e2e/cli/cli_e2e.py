@@ -9,24 +9,41 @@ end and looks at the exit status, standard output and error, the mails and the s
 """
 
 import os
+import signal
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "service"))
 import service_e2e  # noqa: E402
-from service_e2e import ServiceTestCase, certificate, scramble  # noqa: E402
+from service_e2e import (FAILED_EVENT, ServiceTestCase, bound_by_permissions,  # noqa: E402
+                         certificate, scramble)
 
 VERSION = None  # set from the command line
 REFUSED = "Recipient address rejected"
+INSTALL_KEY = ("Installationsschlüssel "
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service for Antivirus")
+FOLDER_NOT_READ = 3  # --once: checked, but a folder could not be read
+ALREADY_RUNNING = 4  # --once: another process watches the installation
+
+
+def set_install_value(install, name, value):
+    """Changes a value of the installation key; None drops it."""
+    with open(install.registry, encoding="utf-8") as f:
+        lines = [line for line in f.read().splitlines() if not line.startswith('"%s"=' % name)]
+    if value is not None:
+        lines.append('"%s"="%s"' % (name, value))
+    with open(install.registry, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 class CommandTestCase(ServiceTestCase):
-    def run_command(self, *arguments, registry=None):
+    def run_command(self, *arguments, registry=None, prefix=()):
         environment = dict(os.environ, QUARVIS_HKLM=registry or self.install.registry,
                            SSL_CERT_FILE=os.path.join(service_e2e.CERTS, "ca.pem"),
                            # a registration switch that slipped through must not touch the machine
                            QUARVIS_SYSTEMD_DIR=os.path.join(self.root, "systemd"))
-        result = subprocess.run([service_e2e.SERVICE] + list(arguments), env=environment,
+        result = subprocess.run(list(prefix) + [service_e2e.SERVICE] + list(arguments),
+                                env=environment,
                                 capture_output=True, timeout=60)
         return (result.returncode, result.stdout.decode("utf-8", "replace"),
                 result.stderr.decode("utf-8", "replace"))
@@ -171,6 +188,99 @@ class CheckOnceTest(CommandTestCase):
         self.assertEqual((code, out), (1, ""))
         self.assertNotEqual(err.strip(), "")
         self.assertEqual(self.install.snapshot_entries(), [], "the change stays unsent")
+
+
+class BrokenInstallationTest(CommandTestCase):
+    """What is wrong is named, and every command fails, instead of working with empty settings
+    or with files in the root folder."""
+
+    def test_every_command_names_what_is_missing(self):
+        def settings_file(install):
+            return os.path.join(install.root, "install", "ServiceQuarvis.ini")
+
+        # name, preparation of the installation, text on standard error
+        cases = [
+            ("settings file missing", lambda i: os.unlink(settings_file(i)),
+             lambda i: "Einstellungsdatei %s fehlt" % settings_file(i)),
+            ("InstallDir missing", lambda i: set_install_value(i, "InstallDir", None),
+             lambda i: "Wert 'InstallDir' im %s fehlt oder ist leer" % INSTALL_KEY),
+            ("LogDir empty", lambda i: set_install_value(i, "LogDir", ""),
+             lambda i: "Wert 'LogDir' im %s fehlt oder ist leer" % INSTALL_KEY),
+        ]
+        for number, (name, prepare, text) in enumerate(cases):
+            for command in ("--once", "--test-mail", "daemon"):
+                with self.subTest(name=name, command=command):
+                    self.begin("case%d%s" % (number, command.strip("-")))
+                    server = self.server()
+                    self.install.settings(SMTPPort=str(server.port))
+                    self.install.put("Trojaner.exe")
+                    prepare(self.install)
+                    if command == "daemon":
+                        self.start_service()
+                        err = self.wait_for_failure()
+                    else:
+                        code, out, err = self.run_command(command)
+                        self.assertEqual((code, out), (1, ""), err)
+                    self.assertIn(text(self.install), err)
+                    self.assertEqual(server.mails(), [])
+                    self.assertFalse(os.path.exists(self.install.snapshot))
+                    self.assertFalse(os.path.exists(os.path.join(self.install.root, "log")))
+
+
+class CheckOnceStatusTest(CommandTestCase):
+    def test_a_folder_that_could_not_be_read_is_a_status_of_its_own(self):
+        # name, preparation, expected mails (the check is done all the same), text shown
+        def remove_quarantine(install):
+            os.rename(install.quarantine, install.quarantine + ".weg")
+
+        def lock_subfolder(install):
+            folder = os.path.join(install.quarantine, "gesperrt")
+            os.makedirs(folder)
+            os.chmod(folder, 0)
+
+        cases = [("watched folder missing", remove_quarantine, 0, "Überwachter Ordner"),
+                 ("subfolder unreadable", lock_subfolder, 1, "Unterordner")]
+        for number, (name, prepare, mails, shown) in enumerate(cases):
+            with self.subTest(name):
+                self.begin("case%d" % number)
+                server = self.server()
+                self.install.settings(SMTPPort=str(server.port))
+                self.install.put("Trojaner.exe")
+                prepare(self.install)
+                code, out, err = self.run_command("--once", prefix=bound_by_permissions())
+                for folder, _, _ in os.walk(self.install.root):
+                    os.chmod(folder, 0o755)  # so that a test run by another user can remove it
+                self.assertEqual((code, out), (FOLDER_NOT_READ, ""), err)
+                self.assertIn(shown, err)
+                self.assertIn("nicht lesbar", err)
+                self.assertEqual(len(server.mails()), mails)
+
+
+class InstanceLockTest(CommandTestCase):
+    def test_one_process_per_installation(self):
+        server = self.server()
+        self.install.settings(SMTPPort=str(server.port))
+        self.install.put("Trojaner.exe")
+        self.start_service()
+        self.wait_for_mails(server, 1)
+        self.install.put("Wurm.exe")
+        running = "Für diese Installation läuft bereits ein QuarvisService"
+
+        code, out, err = self.run_command("--once")
+        self.assertEqual((code, out), (ALREADY_RUNNING, ""), err)
+        self.assertIn(running, err)
+        code, out, err = self.run_command()  # a second daemon
+        self.assertEqual((code, out), (1, ""), err)
+        self.assertIn(FAILED_EVENT + running, err)
+
+        self.wait_for_mails(server, 2)  # the change mailed once, by the daemon
+        self.wait_for_checks(2)
+        self.assertEqual(len(server.mails()), 2)
+        # A killed daemon leaves its lock file, but not its lock.
+        self.service.send_signal(signal.SIGKILL)
+        self.service.wait()
+        code, out, err = self.run_command("--once")
+        self.assertEqual((code, out, err), (0, "", ""))
 
 
 def main():

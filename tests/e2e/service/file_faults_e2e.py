@@ -78,6 +78,17 @@ def null_device(path):
     os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
 
 
+def may_make_devices(folder):
+    """Only root makes device files, and in some containers not even root."""
+    probe = os.path.join(folder, "null")
+    try:
+        null_device(probe)
+    except PermissionError:
+        return False
+    os.unlink(probe)
+    return True
+
+
 # name, settings, preparation, umask of the service, expected: "mail" and a check afterwards, or
 # ("fail", text of the error, a check afterwards)
 def fault_cases():
@@ -129,7 +140,7 @@ class FileFaultTest(ServiceTestCase):
         # file to read or write either. Each is an error that names the file, at once.
         kinds = [("named pipe", os.mkfifo, "eine benannte Pipe (FIFO)"),
                  ("socket", bind_socket, "ein Socket")]
-        if os.geteuid() == 0:
+        if may_make_devices(self.root):
             kinds.append(("character device", null_device, "ein Zeichenger\u00e4t"))
         names = [("settings file", settings_path), ("snapshot", lambda i: i.snapshot),
                  ("debug log", lambda i: i.log), ("installation key file", lambda i: i.registry)]
