@@ -175,8 +175,9 @@ class SystemdTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.container.root, True)
         self.addCleanup(self.container.stop)
         container = self.container
-        shutil.copy(self.package, container.at("/tmp/quarvis.deb"))
-        shutil.copy(self.previous, container.at("/tmp/quarvis-previous.deb"))
+        # Not in /tmp: the booted system mounts a fresh one over it.
+        shutil.copy(self.package, container.at("/root/quarvis.deb"))
+        shutil.copy(self.previous, container.at("/root/quarvis-previous.deb"))
 
         certificates = os.path.join(WORK, "certs")
         shutil.rmtree(certificates, ignore_errors=True)
@@ -199,7 +200,7 @@ class SystemdTest(unittest.TestCase):
         settings = "/etc/quarvis/ServiceQuarvis.ini"
 
         with self.subTest("the previous release runs as root"):
-            container.run("dpkg", "-i", "/tmp/quarvis-previous.deb")
+            container.run("dpkg", "-i", "/root/quarvis-previous.deb")
             self.write_settings(self.server.port)
             container.run("systemctl", "restart", UNIT)
             wait_for(lambda: os.path.exists(container.at(snapshot)), timeout=SYSTEMD_TIMEOUT,
@@ -208,7 +209,7 @@ class SystemdTest(unittest.TestCase):
             self.assertEqual(self.owner(snapshot), "root:root")
 
         with self.subTest("the upgrade moves ownership to the daemon's account"):
-            container.run("dpkg", "-i", "/tmp/quarvis.deb")
+            container.run("dpkg", "-i", "/root/quarvis.deb")
             self.assertEqual(self.owner(settings), "root:" + ACCOUNT)
             self.assertEqual(stat.S_IMODE(os.stat(container.at(settings)).st_mode), 0o640)
             for path in (snapshot, log, "/var/lib/quarvis", "/var/log/quarvis"):
@@ -270,12 +271,14 @@ class SystemdTest(unittest.TestCase):
             with open(registry, "w", encoding="utf-8") as f:
                 f.write(original.replace('"LogDir"="/var/log/quarvis"',
                                          '"LogDir"="/srv/quarvis-log"'))
-            container.run("systemctl", "restart", UNIT)
-            wait_for(lambda: "ReadWritePaths=/srv/quarvis-log" in container.journal(),
-                     timeout=SYSTEMD_TIMEOUT, what="the message naming the drop-in")
-            with open(registry, "w", encoding="utf-8") as f:
-                f.write(original)
-            container.run("systemctl", "restart", UNIT)
+            try:
+                container.run("systemctl", "restart", UNIT)
+                wait_for(lambda: "ReadWritePaths=/srv/quarvis-log" in container.journal(),
+                         timeout=SYSTEMD_TIMEOUT, what="the message naming the drop-in")
+            finally:
+                with open(registry, "w", encoding="utf-8") as f:
+                    f.write(original)
+                container.run("systemctl", "restart", UNIT)
 
         with self.subTest("root's --once leaves the files to the daemon"):
             container.run("systemctl", "stop", UNIT)
@@ -289,8 +292,8 @@ class SystemdTest(unittest.TestCase):
 
         with self.subTest("/install writes the package's unit"):
             container.run("/usr/sbin/QuarvisService", "/install", "/silent",
-                          environment={"QUARVIS_SYSTEMD_DIR": "/tmp"})
-            with open(container.at("/tmp/" + UNIT), encoding="utf-8") as f:
+                          environment={"QUARVIS_SYSTEMD_DIR": "/root"})
+            with open(container.at("/root/" + UNIT), encoding="utf-8") as f:
                 installed = f.read()
             with open(container.at("/lib/systemd/system/" + UNIT), encoding="utf-8") as f:
                 self.assertEqual(installed, f.read())
