@@ -80,9 +80,15 @@ class Container:
              "--console=pipe"], stdin=subprocess.DEVNULL, stdout=self.console,
             stderr=subprocess.STDOUT)
         self.leader = None
-        self.leader = wait_for(self.find_leader, timeout=SYSTEMD_TIMEOUT, what="systemd to start")
-        wait_for(lambda: self.run("systemctl", "is-system-running", check=False).stdout.strip()
-                 in ("running", "degraded"), timeout=SYSTEMD_TIMEOUT, what="the boot")
+        try:
+            self.leader = wait_for(self.find_leader, timeout=SYSTEMD_TIMEOUT,
+                                   what="systemd to start")
+            wait_for(lambda: self.run("systemctl", "is-system-running", check=False)
+                     .stdout.strip() in ("running", "degraded"),
+                     timeout=SYSTEMD_TIMEOUT, what="the boot")
+        except BaseException:
+            self.stop()
+            raise
 
     def find_leader(self):
         if self.nspawn.poll() is not None:
@@ -171,7 +177,7 @@ class SystemdTest(unittest.TestCase):
     def test_package_under_systemd(self):
         pristine = package_test.cached_root(
             sorted(set(package_test.package_dependencies(self.package) + SYSTEMD_PACKAGES)))
-        self.container = Container(pristine, os.path.join(WORK, "root"))
+        self.container = Container(pristine, os.path.join(WORK, "systemd-root"))
         self.addCleanup(shutil.rmtree, self.container.root, True)
         self.addCleanup(self.container.stop)
         container = self.container
@@ -179,14 +185,17 @@ class SystemdTest(unittest.TestCase):
         shutil.copy(self.package, container.at("/root/quarvis.deb"))
         shutil.copy(self.previous, container.at("/root/quarvis-previous.deb"))
 
-        certificates = os.path.join(WORK, "certs")
+        # Folders of their own: the package test shares WORK.
+        certificates = os.path.join(WORK, "systemd-certs")
         shutil.rmtree(certificates, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, certificates, True)
         run("sh", os.path.join(SMTP_DIR, "make_ca.sh"), certificates)
         shutil.copy(os.path.join(certificates, "ca.pem"),
                     container.at("/usr/local/share/ca-certificates/quarvis-test.crt"))
         container.run("update-ca-certificates")
-        smtp = os.path.join(WORK, "smtp")
+        smtp = os.path.join(WORK, "systemd-smtp")
         shutil.rmtree(smtp, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, smtp, True)
         self.server = SmtpServer(smtp, "--tls", "starttls",
                                  "--cert", os.path.join(certificates, "server.pem"),
                                  "--key", os.path.join(certificates, "server.key"))
