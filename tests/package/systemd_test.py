@@ -249,6 +249,10 @@ class SystemdTest(unittest.TestCase):
             wait_for(lambda: "Einstellungen neu gelesen: QCheck=1, Debug=Y" in container.journal(),
                      timeout=SYSTEMD_TIMEOUT, what="the reload in the journal")
             self.assertEqual(container.show("MainPID"), pid)
+            # The same notice through syslog (/dev/log), not only on standard error.
+            syslog = container.run("journalctl", "-o", "cat", "--no-pager", "_TRANSPORT=syslog",
+                                   "SYSLOG_IDENTIFIER=ServiceQuarvis").stdout
+            self.assertIn("Einstellungen neu gelesen", syslog)
 
         with self.subTest("after a failed mail systemd restarts the daemon, the change arrives once"):
             # The unit's minute between restarts, shortened for the test; above the start limit's
