@@ -254,6 +254,28 @@ class SystemdTest(unittest.TestCase):
                                    "SYSLOG_IDENTIFIER=ServiceQuarvis").stdout
             self.assertIn("Einstellungen neu gelesen", syslog)
 
+        with self.subTest("the mail server's name may resolve to IPv6"):
+            tls = ["--tls", "starttls", "--cert", os.path.join(certificates, "server.pem"),
+                   "--key", os.path.join(certificates, "server.key")]
+            smtp6 = os.path.join(WORK, "systemd-smtp6")
+            shutil.rmtree(smtp6, ignore_errors=True)
+            self.addCleanup(shutil.rmtree, smtp6, True)
+            server6 = SmtpServer(smtp6, "--host", "::1", *tls)
+            self.addCleanup(server6.stop)
+            hosts = container.at("/etc/hosts")
+            with open(hosts, "w", encoding="utf-8") as f:
+                f.write("::1 localhost\n")
+            try:
+                self.write_settings(server6.port)
+                self.quarantine("Sechs.exe")
+                wait_for(lambda: any("Sechs.exe" in server6.mail(index)["body"]
+                                     for index in range(len(server6.mails()))),
+                         timeout=SYSTEMD_TIMEOUT, what="the change mail over IPv6")
+            finally:
+                with open(hosts, "w", encoding="utf-8") as f:
+                    f.write("127.0.0.1 localhost\n")
+                self.write_settings(self.server.port)
+
         with self.subTest("after a failed mail systemd restarts the daemon, the change arrives once"):
             # The unit's minute between restarts, shortened for the test; above the start limit's
             # pace, so that systemd keeps restarting.
