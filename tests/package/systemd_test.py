@@ -15,18 +15,16 @@ built once from that commit of this repository and cached under build/.
 """
 
 import os
-import re
 import shutil
 import stat
 import subprocess
 import sys
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import package_test  # noqa: E402
-from package_test import SOURCE_ROOT, SKIP, UNIT, run  # noqa: E402
+from package_test import SOURCE_ROOT, UNIT, run  # noqa: E402
 from service_e2e import SMTP_DIR, SmtpServer, wait_for  # noqa: E402
 
 WORK = None  # set from the command line
