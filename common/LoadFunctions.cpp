@@ -1,5 +1,6 @@
 #include "LoadFunctions.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
@@ -58,8 +59,15 @@ void CreateFolderPart(const std::string& fileName) {
     if (end == 0)
         throw InOutError("Verzeichnis kann nicht erstellt werden");
     const std::string folder = fileName.substr(0, end - 1);
-    if (!folder.empty())
-        platform::CreateDirectories(folder);
+    // A folder that a sandbox keeps read-only is said so here; the write that follows would only
+    // report the missing folder.
+    if (!folder.empty() && !platform::CreateDirectories(folder) &&
+        platform::IsReadOnlyFileSystemError(errno)) {
+        const int code = errno;
+        throw InOutError("Verzeichnis kann nicht erstellt werden: " + folder + ": " +
+                             platform::SystemErrorText(code),
+                         code);
+    }
 }
 
 std::uint8_t ParseScrambleKey(const std::string& text) {

@@ -21,7 +21,6 @@ import signal
 import stat
 import subprocess
 import sys
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))

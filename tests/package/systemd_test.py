@@ -15,18 +15,16 @@ built once from that commit of this repository and cached under build/.
 """
 
 import os
-import re
 import shutil
 import stat
 import subprocess
 import sys
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import package_test  # noqa: E402
-from package_test import SOURCE_ROOT, SKIP, UNIT, run  # noqa: E402
+from package_test import SOURCE_ROOT, UNIT, run  # noqa: E402
 from service_e2e import SMTP_DIR, SmtpServer, wait_for  # noqa: E402
 
 WORK = None  # set from the command line
@@ -80,9 +78,15 @@ class Container:
              "--console=pipe"], stdin=subprocess.DEVNULL, stdout=self.console,
             stderr=subprocess.STDOUT)
         self.leader = None
-        self.leader = wait_for(self.find_leader, timeout=SYSTEMD_TIMEOUT, what="systemd to start")
-        wait_for(lambda: self.run("systemctl", "is-system-running", check=False).stdout.strip()
-                 in ("running", "degraded"), timeout=SYSTEMD_TIMEOUT, what="the boot")
+        try:
+            self.leader = wait_for(self.find_leader, timeout=SYSTEMD_TIMEOUT,
+                                   what="systemd to start")
+            wait_for(lambda: self.run("systemctl", "is-system-running", check=False)
+                     .stdout.strip() in ("running", "degraded"),
+                     timeout=SYSTEMD_TIMEOUT, what="the boot")
+        except BaseException:
+            self.stop()
+            raise
 
     def find_leader(self):
         if self.nspawn.poll() is not None:
@@ -171,21 +175,25 @@ class SystemdTest(unittest.TestCase):
     def test_package_under_systemd(self):
         pristine = package_test.cached_root(
             sorted(set(package_test.package_dependencies(self.package) + SYSTEMD_PACKAGES)))
-        self.container = Container(pristine, os.path.join(WORK, "root"))
+        self.container = Container(pristine, os.path.join(WORK, "systemd-root"))
         self.addCleanup(shutil.rmtree, self.container.root, True)
         self.addCleanup(self.container.stop)
         container = self.container
-        shutil.copy(self.package, container.at("/tmp/quarvis.deb"))
-        shutil.copy(self.previous, container.at("/tmp/quarvis-previous.deb"))
+        # Not in /tmp: the booted system mounts a fresh one over it.
+        shutil.copy(self.package, container.at("/root/quarvis.deb"))
+        shutil.copy(self.previous, container.at("/root/quarvis-previous.deb"))
 
-        certificates = os.path.join(WORK, "certs")
+        # Folders of their own: the package test shares WORK.
+        certificates = os.path.join(WORK, "systemd-certs")
         shutil.rmtree(certificates, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, certificates, True)
         run("sh", os.path.join(SMTP_DIR, "make_ca.sh"), certificates)
         shutil.copy(os.path.join(certificates, "ca.pem"),
                     container.at("/usr/local/share/ca-certificates/quarvis-test.crt"))
         container.run("update-ca-certificates")
-        smtp = os.path.join(WORK, "smtp")
+        smtp = os.path.join(WORK, "systemd-smtp")
         shutil.rmtree(smtp, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, smtp, True)
         self.server = SmtpServer(smtp, "--tls", "starttls",
                                  "--cert", os.path.join(certificates, "server.pem"),
                                  "--key", os.path.join(certificates, "server.key"))
@@ -199,7 +207,7 @@ class SystemdTest(unittest.TestCase):
         settings = "/etc/quarvis/ServiceQuarvis.ini"
 
         with self.subTest("the previous release runs as root"):
-            container.run("dpkg", "-i", "/tmp/quarvis-previous.deb")
+            container.run("dpkg", "-i", "/root/quarvis-previous.deb")
             self.write_settings(self.server.port)
             container.run("systemctl", "restart", UNIT)
             wait_for(lambda: os.path.exists(container.at(snapshot)), timeout=SYSTEMD_TIMEOUT,
@@ -208,7 +216,7 @@ class SystemdTest(unittest.TestCase):
             self.assertEqual(self.owner(snapshot), "root:root")
 
         with self.subTest("the upgrade moves ownership to the daemon's account"):
-            container.run("dpkg", "-i", "/tmp/quarvis.deb")
+            container.run("dpkg", "-i", "/root/quarvis.deb")
             self.assertEqual(self.owner(settings), "root:" + ACCOUNT)
             self.assertEqual(stat.S_IMODE(os.stat(container.at(settings)).st_mode), 0o640)
             for path in (snapshot, log, "/var/lib/quarvis", "/var/log/quarvis"):
@@ -239,6 +247,32 @@ class SystemdTest(unittest.TestCase):
             wait_for(lambda: "Einstellungen neu gelesen: QCheck=1, Debug=Y" in container.journal(),
                      timeout=SYSTEMD_TIMEOUT, what="the reload in the journal")
             self.assertEqual(container.show("MainPID"), pid)
+            # The same notice through syslog (/dev/log), not only on standard error.
+            syslog = container.run("journalctl", "-o", "cat", "--no-pager", "_TRANSPORT=syslog",
+                                   "SYSLOG_IDENTIFIER=ServiceQuarvis").stdout
+            self.assertIn("Einstellungen neu gelesen", syslog)
+
+        with self.subTest("the mail server's name may resolve to IPv6"):
+            tls = ["--tls", "starttls", "--cert", os.path.join(certificates, "server.pem"),
+                   "--key", os.path.join(certificates, "server.key")]
+            smtp6 = os.path.join(WORK, "systemd-smtp6")
+            shutil.rmtree(smtp6, ignore_errors=True)
+            self.addCleanup(shutil.rmtree, smtp6, True)
+            server6 = SmtpServer(smtp6, "--host", "::1", *tls)
+            self.addCleanup(server6.stop)
+            hosts = container.at("/etc/hosts")
+            with open(hosts, "w", encoding="utf-8") as f:
+                f.write("::1 localhost\n")
+            try:
+                self.write_settings(server6.port)
+                self.quarantine("Sechs.exe")
+                wait_for(lambda: any("Sechs.exe" in server6.mail(index)["body"]
+                                     for index in range(len(server6.mails()))),
+                         timeout=SYSTEMD_TIMEOUT, what="the change mail over IPv6")
+            finally:
+                with open(hosts, "w", encoding="utf-8") as f:
+                    f.write("127.0.0.1 localhost\n")
+                self.write_settings(self.server.port)
 
         with self.subTest("after a failed mail systemd restarts the daemon, the change arrives once"):
             # The unit's minute between restarts, shortened for the test; above the start limit's
@@ -270,12 +304,14 @@ class SystemdTest(unittest.TestCase):
             with open(registry, "w", encoding="utf-8") as f:
                 f.write(original.replace('"LogDir"="/var/log/quarvis"',
                                          '"LogDir"="/srv/quarvis-log"'))
-            container.run("systemctl", "restart", UNIT)
-            wait_for(lambda: "ReadWritePaths=/srv/quarvis-log" in container.journal(),
-                     timeout=SYSTEMD_TIMEOUT, what="the message naming the drop-in")
-            with open(registry, "w", encoding="utf-8") as f:
-                f.write(original)
-            container.run("systemctl", "restart", UNIT)
+            try:
+                container.run("systemctl", "restart", UNIT)
+                wait_for(lambda: "ReadWritePaths=/srv/quarvis-log" in container.journal(),
+                         timeout=SYSTEMD_TIMEOUT, what="the message naming the drop-in")
+            finally:
+                with open(registry, "w", encoding="utf-8") as f:
+                    f.write(original)
+                container.run("systemctl", "restart", UNIT)
 
         with self.subTest("root's --once leaves the files to the daemon"):
             container.run("systemctl", "stop", UNIT)
@@ -289,8 +325,8 @@ class SystemdTest(unittest.TestCase):
 
         with self.subTest("/install writes the package's unit"):
             container.run("/usr/sbin/QuarvisService", "/install", "/silent",
-                          environment={"QUARVIS_SYSTEMD_DIR": "/tmp"})
-            with open(container.at("/tmp/" + UNIT), encoding="utf-8") as f:
+                          environment={"QUARVIS_SYSTEMD_DIR": "/root"})
+            with open(container.at("/root/" + UNIT), encoding="utf-8") as f:
                 installed = f.read()
             with open(container.at("/lib/systemd/system/" + UNIT), encoding="utf-8") as f:
                 self.assertEqual(installed, f.read())

@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
         platform::AppendToFile(beside("probe-trace.txt"), line + "\r\n");
     };
 
-    const platform::ServiceIdentity identity{"QuarvisHostProbe", "Quarvis Host Probe",
-                                             "Probe service of the host lifecycle test"};
+    platform::ServiceIdentity identity;
+    identity.name = "QuarvisHostProbe";
+    identity.displayName = "Quarvis Host Probe";
+    identity.description = "Probe service of the host lifecycle test";
     platform::ServiceCallbacks callbacks;
     callbacks.execute = [&](platform::ServiceContext& context) {
         trace("execute");
