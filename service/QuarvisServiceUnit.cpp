@@ -130,6 +130,11 @@ void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
             }
             RunCheck();
             FollowWatchedFolder(checkedFolder);
+            // What came while the listing ran may be missing from it. Asking also lets a watch
+            // whose top folder went without a word set itself up again.
+            if (TakeWatchedChanges()) {
+                burst.Notice(Now());
+            }
         }
         // A stop that ended a check is carried out now, not after one more pause.
         if (!context.StopRequested()) {

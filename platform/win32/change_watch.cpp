@@ -84,7 +84,13 @@ class DirectoryChangesWatch final : public ChangeWatch {
                 // Zero bytes: more came than the buffer holds; what is unknown, that is not.
                 changed = !watchingParent_;
             } else if (GetLastError() == ERROR_IO_INCOMPLETE) {
-                return false;
+                // Nothing yet. The removal of the top folder itself does not always end the
+                // read (under Wine it never does): asked between two reads, the folder tells.
+                if (watchingParent_ || StillTheTopFolder()) {
+                    return false;
+                }
+                CloseFolder();
+                changed = true;
             } else {
                 // ERROR_NOTIFY_ENUM_DIR is the overflow; the others mean the folder or the
                 // share went away. Either way the tree must be looked at, and watched anew.
@@ -94,8 +100,10 @@ class DirectoryChangesWatch final : public ChangeWatch {
             }
         }
         if (!pending_) {
-            if (watchingParent_) {
-                // Something came at the parent: whether it is the top folder, opening tells.
+            // Something came at the parent: whether it is the top folder, opening tells. A top
+            // folder removed or replaced may leave the handle on the old one, which then never
+            // reports again.
+            if (watchingParent_ || !StillTheTopFolder()) {
                 CloseFolder();
             }
             if (folderHandle_ == INVALID_HANDLE_VALUE) {
@@ -124,6 +132,35 @@ class DirectoryChangesWatch final : public ChangeWatch {
             CreateFileW(win32::ExtendedPath(folder).c_str(), FILE_LIST_DIRECTORY,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    }
+
+    bool StillTheTopFolder() const {
+        if (folderHandle_ == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        // Removed while our handle is open, the folder lingers until the handle closes.
+        FILE_STANDARD_INFO standard{};
+        if (!GetFileInformationByHandleEx(folderHandle_, FileStandardInfo, &standard,
+                                          sizeof standard) ||
+            standard.DeletePending) {
+            return false;
+        }
+        const HANDLE current =
+            CreateFileW(win32::ExtendedPath(folder_).c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (current == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION now{};
+        BY_HANDLE_FILE_INFORMATION watched{};
+        const bool same = GetFileInformationByHandle(current, &now) &&
+                          GetFileInformationByHandle(folderHandle_, &watched) &&
+                          now.dwVolumeSerialNumber == watched.dwVolumeSerialNumber &&
+                          now.nFileIndexHigh == watched.nFileIndexHigh &&
+                          now.nFileIndexLow == watched.nFileIndexLow;
+        CloseHandle(current);
+        return same;
     }
 
     void Arm() {
