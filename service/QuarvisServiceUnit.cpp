@@ -104,6 +104,12 @@ void TServiceQuarvis::DebugLog(const std::string& message) const {
 
 void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
     ReadStartSettings();
+    // Watched from the start, so that a file dropped before the first timed check is not left
+    // waiting for it. Both read without the settings' debug line: the log of a service that
+    // sees no change stays as it always was. Set up before "QCheck" is read, so that the line
+    // of that read tells an observer that the watch is in place.
+    notificationsWanted = platform::ToUpper(SettingWithoutLogLine("QNotify")) != "N";
+    FollowWatchedFolder(SettingWithoutLogLine("QPath"));
     int interval = ReadCheckInterval();
     // The mail dialogue asks the host whether a stop has arrived while it waits on the server.
     runningContext = &context;
@@ -111,11 +117,6 @@ void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
         const platform::ServiceContext*& context;
         ~Forget() { context = nullptr; }
     } forget{runningContext};
-    // Watched from the start, so that a file dropped before the first timed check is not left
-    // waiting for it. Both read without the settings' debug line: the log of a service that
-    // sees no change stays as it always was.
-    notificationsWanted = platform::ToUpper(SettingWithoutLogLine("QNotify")) != "N";
-    FollowWatchedFolder(SettingWithoutLogLine("QPath"));
     ChangeBurst burst;
     int counter = 0;
     while (!context.Terminated()) {
