@@ -187,17 +187,31 @@ void TServiceQuarvis::FollowWatchedFolder(const std::string& folder) {
         return;  // an empty path lists nothing either
     }
     changeWatch = platform::WatchChanges(folder, WatchOptions);
-    if (!changeWatch->Active() && !changeWatchOffReported) {
-        changeWatchOffReported = true;
-        platform::ReportInformationEvent(
-            ServiceName, "Keine Änderungsmeldungen des Systems für " + folder + ": " +
-                             changeWatch->InactiveReason() +
-                             ". Der Dienst prüft weiter alle QCheck Sekunden.");
-    }
+    ReportWatchSwitchedOff();
 }
 
 bool TServiceQuarvis::TakeWatchedChanges() {
-    return changeWatch && changeWatch->TakeChanges();
+    if (!changeWatch) {
+        return false;
+    }
+    const bool changed = changeWatch->TakeChanges();
+    // A folder made while the service runs may reach the system's limit.
+    ReportWatchSwitchedOff();
+    return changed;
+}
+
+void TServiceQuarvis::ReportWatchSwitchedOff() {
+    // Once per run: the administrator learns of it and of the remedy; repeating it at every
+    // check would only bury the log.
+    if (changeWatch->Active() || changeWatchOffReported) {
+        return;
+    }
+    changeWatchOffReported = true;
+    platform::ReportInformationEvent(ServiceName, "Keine Änderungsmeldungen des Systems für " +
+                                                      changeWatch->Folder() + ": " +
+                                                      changeWatch->InactiveReason() +
+                                                      ". Der Dienst prüft weiter alle QCheck "
+                                                      "Sekunden.");
 }
 
 void TServiceQuarvis::ReadStartSettings() {

@@ -287,7 +287,16 @@ INSTANTIATE_TEST_SUITE_P(
                      Never,
                      Never,
                      1,
-                     {"a"}}),
+                     {"a"}},
+        // Reached by a folder made while the service runs: that folder is still a notified
+        // change (no file, so no mail), what comes after it waits for the timed check.
+        NotifiedCase{"WatchLimitReachedLater",
+                     {MakeFolder(1500, "neu"), Make(4000, "neu/eicar.com")},
+                     {2500},
+                     0,
+                     Never,
+                     Never,
+                     1}),
     [](const testing::TestParamInfo<NotifiedCase>& testCase) {
         return std::string(testCase.param.name);
     });
