@@ -154,6 +154,12 @@ void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
 
 void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
     ReadStartSettings();
+    // Watched from the start, so that a file dropped before the first timed check is not left
+    // waiting for it. Both read without the settings' debug line: the log of a service that
+    // sees no change stays as it always was. Set up before "QCheck" is read, so that the line
+    // of that read tells an observer that the watch is in place.
+    notificationsWanted = platform::ToUpper(SettingWithoutLogLine("QNotify")) != "N";
+    FollowWatchedFolder(SettingWithoutLogLine("QPath"));
     int interval = ReadCheckInterval();
     // The mail dialogue asks the host whether a stop has arrived while it waits on the server.
     runningContext = &context;
@@ -161,11 +167,6 @@ void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
         platform::ServiceContext*& context;
         ~Forget() { context = nullptr; }
     } forget{runningContext};
-    // Watched from the start, so that a file dropped before the first timed check is not left
-    // waiting for it. Both read without the settings' debug line: the log of a service that
-    // sees no change stays as it always was.
-    notificationsWanted = platform::ToUpper(SettingWithoutLogLine("QNotify")) != "N";
-    FollowWatchedFolder(SettingWithoutLogLine("QPath"));
     ChangeBurst burst;
     int counter = 0;
     while (!context.Terminated()) {
@@ -180,6 +181,11 @@ void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
             }
             RunCheck();
             FollowWatchedFolder(checkedFolder);
+            // What came while the listing ran may be missing from it. Asking also lets a watch
+            // whose top folder went without a word set itself up again.
+            if (TakeWatchedChanges()) {
+                burst.Notice(Now());
+            }
         }
         // A stop that ended a check is carried out now, not after one more pause.
         if (!context.StopRequested()) {
@@ -231,17 +237,31 @@ void TServiceQuarvis::FollowWatchedFolder(const std::string& folder) {
         return;  // an empty path lists nothing either
     }
     changeWatch = platform::WatchChanges(folder, WatchOptions);
-    if (!changeWatch->Active() && !changeWatchOffReported) {
-        changeWatchOffReported = true;
-        platform::ReportInformationEvent(
-            ServiceName, "Keine Änderungsmeldungen des Systems für " + folder + ": " +
-                             changeWatch->InactiveReason() +
-                             ". Der Dienst prüft weiter alle QCheck Sekunden.");
-    }
+    ReportWatchSwitchedOff();
 }
 
 bool TServiceQuarvis::TakeWatchedChanges() {
-    return changeWatch && changeWatch->TakeChanges();
+    if (!changeWatch) {
+        return false;
+    }
+    const bool changed = changeWatch->TakeChanges();
+    // A folder made while the service runs may reach the system's limit.
+    ReportWatchSwitchedOff();
+    return changed;
+}
+
+void TServiceQuarvis::ReportWatchSwitchedOff() {
+    // Once per run: the administrator learns of it and of the remedy; repeating it at every
+    // check would only bury the log.
+    if (changeWatch->Active() || changeWatchOffReported) {
+        return;
+    }
+    changeWatchOffReported = true;
+    platform::ReportInformationEvent(ServiceName, "Keine Änderungsmeldungen des Systems für " +
+                                                      changeWatch->Folder() + ": " +
+                                                      changeWatch->InactiveReason() +
+                                                      ". Der Dienst prüft weiter alle QCheck "
+                                                      "Sekunden.");
 }
 
 void TServiceQuarvis::ReadStartSettings() {

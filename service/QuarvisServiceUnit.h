@@ -138,6 +138,7 @@ class TServiceQuarvis {
     // setting may change while the service runs).
     void FollowWatchedFolder(const std::string& folder);
     bool TakeWatchedChanges();
+    void ReportWatchSwitchedOff();
     std::unique_ptr<platform::ChangeWatch> changeWatch;
     bool changeWatchOffReported = false;
     bool notificationsWanted = true;  // "QNotify"=N leaves only the timed checks

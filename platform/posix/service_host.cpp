@@ -2,7 +2,8 @@
 // reload arrive as signals (SIGTERM/SIGINT, SIGUSR1, SIGUSR2, SIGHUP). Their handler only writes
 // the signal's number into a pipe (write() is async-signal-safe); the loop reads the pipe between
 // two passes, so no work ever runs inside a handler, a request waits, as on Windows, until the
-// current pause and check are over, and requests act in the order in which they arrived.
+// current check is over (the pipe ends the loop's pause at once), and requests act in the order
+// in which they arrived.
 // (Standard signals do not queue, and sigtimedwait hands pending ones out lowest number first:
 // "continue" then "pause" would come out as pause, continue.) A stop also sets a flag that the
 // mail dialogue asks while it waits on the network, so a hanging check ends within a second.

@@ -4,7 +4,9 @@
 // checks go on regardless.
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/change_watch.h"
@@ -30,7 +32,18 @@ std::string ParentOf(const std::string& path) {
     return path.substr(0, separator);
 }
 
-bool TrailingSeparatorOnly(const std::string& path) {
+// CreateFileW fails with INVALID_HANDLE_VALUE, CreateEventW with null: neither is closed.
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+};
+using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// "C:\Q\" names the folder "C:\Q"; "C:\" keeps its separator.
+bool EndsWithRemovableSeparator(const std::string& path) {
     return path.size() > 3 && (path.back() == '\\' || path.back() == '/');
 }
 
@@ -42,22 +55,17 @@ class DirectoryChangesWatch final : public ChangeWatch {
           event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           buffer_(BufferBytes / sizeof(DWORD)) {
         // The limit of watched folders is inotify's: here one handle covers the tree.
-        while (TrailingSeparatorOnly(folder_)) {
+        while (EndsWithRemovableSeparator(folder_)) {
             folder_.pop_back();
         }
-        if (event_ == nullptr) {
+        if (!event_) {
             SwitchOff(SystemErrorText(static_cast<int>(GetLastError())));
             return;
         }
         Open();
         Arm();
     }
-    ~DirectoryChangesWatch() override {
-        CloseFolder();
-        if (event_ != nullptr) {
-            CloseHandle(event_);
-        }
-    }
+    ~DirectoryChangesWatch() override { CloseFolder(); }
     DirectoryChangesWatch(const DirectoryChangesWatch&) = delete;
     DirectoryChangesWatch& operator=(const DirectoryChangesWatch&) = delete;
 
@@ -65,11 +73,11 @@ class DirectoryChangesWatch final : public ChangeWatch {
     bool Active() const override { return active_; }
     const std::string& InactiveReason() const override { return reason_; }
     WaitHandle Handle() const override {
-        return active_ ? WaitHandle{reinterpret_cast<std::intptr_t>(event_)} : WaitHandle{};
+        return active_ ? WaitHandle{reinterpret_cast<std::intptr_t>(event_.get())} : WaitHandle{};
     }
 
     bool WaitForChange(std::uint32_t milliseconds) const override {
-        return active_ && WaitForSingleObject(event_, milliseconds) == WAIT_OBJECT_0;
+        return active_ && WaitForSingleObject(event_.get(), milliseconds) == WAIT_OBJECT_0;
     }
 
     bool TakeChanges() override {
@@ -84,7 +92,13 @@ class DirectoryChangesWatch final : public ChangeWatch {
                 // Zero bytes: more came than the buffer holds; what is unknown, that is not.
                 changed = !watchingParent_;
             } else if (GetLastError() == ERROR_IO_INCOMPLETE) {
-                return false;
+                // Nothing yet. The removal of the top folder itself does not always end the
+                // read (under Wine it never does): asked between two reads, the folder tells.
+                if (watchingParent_ || StillTheTopFolder()) {
+                    return false;
+                }
+                CloseFolder();
+                changed = true;
             } else {
                 // ERROR_NOTIFY_ENUM_DIR is the overflow; the others mean the folder or the
                 // share went away. Either way the tree must be looked at, and watched anew.
@@ -94,8 +108,10 @@ class DirectoryChangesWatch final : public ChangeWatch {
             }
         }
         if (!pending_) {
-            if (watchingParent_) {
-                // Something came at the parent: whether it is the top folder, opening tells.
+            // Something came at the parent: whether it is the top folder, opening tells. A top
+            // folder removed or replaced may leave the handle on the old one, which then never
+            // reports again.
+            if (watchingParent_ || !StillTheTopFolder()) {
                 CloseFolder();
             }
             if (folderHandle_ == INVALID_HANDLE_VALUE) {
@@ -126,10 +142,38 @@ class DirectoryChangesWatch final : public ChangeWatch {
                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     }
 
+    bool StillTheTopFolder() const {
+        if (folderHandle_ == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        // Removed while our handle is open, the folder lingers until the handle closes.
+        FILE_STANDARD_INFO standard{};
+        if (!GetFileInformationByHandleEx(folderHandle_, FileStandardInfo, &standard,
+                                          sizeof standard) ||
+            standard.DeletePending) {
+            return false;
+        }
+        const OwnedHandle current(
+            CreateFileW(win32::ExtendedPath(folder_).c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (current.get() == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION now{};
+        BY_HANDLE_FILE_INFORMATION watched{};
+        const bool same = GetFileInformationByHandle(current.get(), &now) &&
+                          GetFileInformationByHandle(folderHandle_, &watched) &&
+                          now.dwVolumeSerialNumber == watched.dwVolumeSerialNumber &&
+                          now.nFileIndexHigh == watched.nFileIndexHigh &&
+                          now.nFileIndexLow == watched.nFileIndexLow;
+        return same;
+    }
+
     void Arm() {
         if (folderHandle_ != INVALID_HANDLE_VALUE) {
             overlapped_ = OVERLAPPED{};
-            overlapped_.hEvent = event_;
+            overlapped_.hEvent = event_.get();
             pending_ = ReadDirectoryChangesW(folderHandle_, buffer_.data(),
                                              static_cast<DWORD>(buffer_.size() * sizeof(DWORD)),
                                              watchingParent_ ? FALSE : TRUE, NameChanges, nullptr,
@@ -146,7 +190,7 @@ class DirectoryChangesWatch final : public ChangeWatch {
         }
         if (!pending_) {
             // Nothing outstanding: a signalled event would wake the waiter again and again.
-            ResetEvent(event_);
+            ResetEvent(event_.get());
         }
     }
 
@@ -173,7 +217,7 @@ class DirectoryChangesWatch final : public ChangeWatch {
 
     std::string requested_;
     std::string folder_;
-    HANDLE event_;
+    OwnedHandle event_;
     HANDLE folderHandle_ = INVALID_HANDLE_VALUE;
     OVERLAPPED overlapped_{};
     // FILE_NOTIFY_INFORMATION records must start DWORD-aligned.

@@ -38,6 +38,19 @@ TEST(ChangeWatchPosixTest, QueueOverflowIsAChangeAndNewFoldersAreWatchedAfterIt)
     EXPECT_TRUE(watch->TakeChanges());
 }
 
+// Its watches would follow it and report from outside the tree. (Windows' subtree watch does
+// not follow a folder out; Wine's emulation of it does, so the case is inotify's alone.)
+TEST(ChangeWatchPosixTest, FolderMovedOutOfTheTreeIsNoLongerWatched) {
+    const TempFolder root;
+    fs::create_directories(root.Path() / "q" / "sub");
+    const auto watch = platform::WatchChanges(root.File("q"));
+    fs::rename(root.Path() / "q" / "sub", root.Path() / "elsewhere");
+    // inotify queues its events before the call that caused them returns.
+    EXPECT_TRUE(watch->TakeChanges());
+    root.Write("elsewhere/unrelated.txt", "x");
+    EXPECT_FALSE(watch->TakeChanges());
+}
+
 struct LimitCase {
     const char* name;
     std::size_t limit;

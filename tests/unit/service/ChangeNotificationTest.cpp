@@ -169,6 +169,7 @@ struct NotifiedCase {
     std::uint64_t pauseUntil = Never;
     std::size_t watchLimit = 0;
     std::vector<std::string> subfolders = {};  // there before the start
+    const char* notify = "";                   // "QNotify"
 };
 
 std::vector<Step> Trickle() {
@@ -220,7 +221,8 @@ TEST_P(ChangeNotificationTest, NotifiedChangesAreCheckedSoonAndMailedOnce) {
               {"SMTP", "TLSIndex", "0"},
               {"SMTP", "From", "quarvis@example.test"},
               {"SMTP", "To", "admin@example.test"},
-              {"SMTP", "Message", "Neu in %s"}});
+              {"SMTP", "Message", "Neu in %s"},
+              {"General", "QNotify", c.notify}});
     for (const std::string& folder : c.subfolders) {
         fs::create_directories(Quarantine() / folder);
     }
@@ -287,7 +289,19 @@ INSTANTIATE_TEST_SUITE_P(
                      Never,
                      Never,
                      1,
-                     {"a"}}),
+                     {"a"}},
+        // Switched off by the administrator (an unreliable share, say): timed checks only.
+        NotifiedCase{
+            "NotificationsSwitchedOff", {Make(2000, "eicar.com")}, {}, 0, Never, Never, 0, {}, "n"},
+        // Reached by a folder made while the service runs: that folder is still a notified
+        // change (no file, so no mail), what comes after it waits for the timed check.
+        NotifiedCase{"WatchLimitReachedLater",
+                     {MakeFolder(1500, "neu"), Make(4000, "neu/eicar.com")},
+                     {2500},
+                     0,
+                     Never,
+                     Never,
+                     1}),
     [](const testing::TestParamInfo<NotifiedCase>& testCase) {
         return std::string(testCase.param.name);
     });

@@ -310,6 +310,21 @@ scenario_quarvis() {
     expect_true "stopped" svcctl wait $quarvis 1 10
     expect_match "an asked-for stop is no failure" '^1 [0-9]+ [0-9]+ 0 0$' "$(svcctl status $quarvis)"
 
+    # QCheck=120: the first timed check comes after two minutes, so a dropped file that is
+    # mailed within seconds was seen through the system's change notification. The loop sets
+    # its watch before it reads QCheck, so that read's log line says the watch is in place.
+    sed -i 's/^QCheck=1\r$/QCheck=120\r/' "$base/ServiceQuarvis.ini"
+    svcctl action $quarvis START >/dev/null
+    expect_true "loop started with QCheck=120" \
+        wait_for_line "$log" 'GetIni: .* - General - QCheck - 120 - ' 60
+    echo virus >"$quarantine/notified.com"
+    expect_true "notified change mailed long before the timed check" \
+        wait_for_line "$work/mail/0002.body.txt" 'Neue Dateien in C:\\Quarantaene' 20
+    expect_eq "check started by the notification" 1 \
+        "$(count_lines "$log" 'nderung gemeldet: Pr')"
+    expect_eq "stop with QCheck=120" 1 "$(svcctl action $quarvis STOP)"
+    sed -i 's/^QCheck=120\r$/QCheck=1\r/' "$base/ServiceQuarvis.ini"
+
     # An unreachable mail server ends the loop with an error: the service stops by itself.
     kill "$smtp_pid" 2>/dev/null
     wait "$smtp_pid" 2>/dev/null
