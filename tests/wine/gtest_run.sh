@@ -5,6 +5,7 @@
 # that passed with skipped cases names them (see report_skipped_cases), and ctest reports the
 # entry as skipped.
 set -uo pipefail
+# shellcheck source=tests/wine/lib.sh
 source "$(dirname "$0")/lib.sh"
 
 output=$(mktemp "${TMPDIR:-/tmp}/quarvis-gtest.XXXXXX")

@@ -44,6 +44,7 @@ finish_suite() {
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 wine_run() { timeout "$wine_call_timeout" wine "$@"; }
+# shellcheck disable=SC2154  # $svcctl and $work come from the suite
 svcctl() { wine_run "$svcctl" "$@" 2>>"$work/svcctl.err" | tr -d '\r'; }
 
 reg_exe() { wine_run reg "$@" "${reg_view[@]}"; }

@@ -21,6 +21,7 @@ for option in "$@"; do
 done
 : "${WINEPREFIX:?run inside scripts/wine/session.sh}"
 # The programs read the 32-bit view of the registry.
+# shellcheck source=tests/wine/lib.sh
 source "$(dirname "$0")/../lib.sh" 32 60
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-gui-test.XXXXXX")

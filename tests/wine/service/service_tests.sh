@@ -9,12 +9,14 @@ set -uo pipefail
 
 scenario=$1
 program=$2
+# shellcheck disable=SC2034  # used by lib.sh
 svcctl=$3
 smtp_server=${4:-}
 : "${WINEPREFIX:?run inside scripts/wine/session.sh}"
 
 # reg.exe's own view: the service entries are the same in both; the installation key is given
 # its view where it is written.
+# shellcheck source=tests/wine/lib.sh
 source "$(dirname "$0")/../lib.sh" "" 60
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-service-test.XXXXXX")

@@ -10,6 +10,7 @@ setup=$1
 version=$2
 service_exe=$3
 gui_exe=$4
+# shellcheck disable=SC2034  # used by lib.sh
 svcctl=$5
 dacl=$6
 smtp_server=$7
@@ -18,6 +19,7 @@ smtp_server=$7
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 
 # Everything the setup writes is in the 32-bit view of the registry, as the programs read it.
+# shellcheck source=tests/wine/lib.sh
 source "$(dirname "$0")/../lib.sh" 32 120
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-setup-test.XXXXXX")

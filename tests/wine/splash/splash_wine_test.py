@@ -173,14 +173,6 @@ class Session:
               f"{len(matches)} top-level X windows at {rect}, expected 1 (others: {others})")
         return capture(matches[0].id, os.path.join(self.out, name))
 
-    def log_text(self):
-        """What the log holds so far; the program may be writing it."""
-        path = os.path.join(self.work, "splash.log")
-        if not os.path.exists(path):
-            return ""
-        with open(path, "rb") as file:
-            return file.read().decode("cp1252", "replace")
-
     def log_lines(self):
         path = os.path.join(self.work, "splash.log")
         check(os.path.exists(path), "splash.log was not written")
@@ -503,7 +495,8 @@ def scenario_minimize_restore(session):
     # Long enough for the remote calls below even where each Wine process starts slowly.
     process = session.start("-t=20", "-log")
     session.watched(watcher)
-    poll(lambda: "Animation wird gestartet" in session.log_text(), 20, "the animation did not start")
+    # The animation runs once its OpenGL panel is there (the log is only complete at the end).
+    gl_panel_window()
     check(session.remote("syscommand", "TApplication", "minimize")[0] == 0, "minimise failed")
     poll(lambda: session.remote("window", "TmForm", "100")[0] != 0, 20,
          "the window stays visible while minimised")

@@ -18,6 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=tests/wine/lib.sh
 source "$(dirname "$0")/../lib.sh"
 
 sh "$smtp_folder/make_ca.sh" "$work/certs" >/dev/null
