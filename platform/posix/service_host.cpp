@@ -21,6 +21,7 @@
 
 #include "platform/eventlog.h"
 #include "platform/files.h"
+#include "platform/printable.h"
 #include "platform/privileges.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
@@ -233,7 +234,7 @@ int RunRegistration(const ServiceIdentity& identity, const ServiceCallbacks& cal
     } catch (...) {
         std::cerr << "Service \"" << identity.displayName << "\" konnte nicht "
                   << (install ? "installiert" : "deinstalliert") << " werden; Fehler: \""
-                  << ErrorText(std::current_exception()) << "\"" << std::endl;
+                  << PrintableText(ErrorText(std::current_exception())) << "\"" << std::endl;
         return 1;
     }
     if (!commandLine.silent) {
@@ -301,7 +302,7 @@ int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& c
         try {
             DropRootTo(identity.daemonAccount);
         } catch (const SystemError& error) {
-            std::cerr << error.what() << std::endl;
+            std::cerr << PrintableText(error.what()) << std::endl;
             return 1;
         }
     }

@@ -48,7 +48,7 @@ class ServiceContext {
     // True once a stop or shutdown has been asked for.
     virtual bool Terminated() const = 0;
     // Carries out the control requests waiting for the service thread, without waiting for new
-    // ones, in the order in which they arrived. A pause request blocks inside this call until
+    // ones, in the order in which the host took them. A pause request blocks inside this call until
     // continue (or stop) arrives.
     virtual void ProcessRequests() = 0;
     // True as soon as a stop or shutdown has arrived, before ProcessRequests has carried it out.
