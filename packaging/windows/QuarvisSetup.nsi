@@ -71,18 +71,22 @@ Var InUse           ; the first program found in use, empty when none is
 !define MUI_ICON "${ICON_FILE}"
 !define MUI_UNICON "${ICON_FILE}"
 !define MUI_ABORTWARNING
+; First, so that it has no back button; the folder page then leads straight to "Installieren".
+Page custom UpgradePage
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
 !insertmacro MUI_PAGE_DIRECTORY
-Page custom UpgradePage
 ; The page header after a failure says what the message box said, not a second story (the
 ; uninstaller's page takes the same two).
 !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$FailureTitle"
 !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$FailureSubtitle"
+; The steps stay on screen until the administrator goes on: an upgrade ends here.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 ; A first installation's service runs but knows no mail server yet: offer the settings.
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
 !define MUI_FINISHPAGE_TITLE "Quarvis ist installiert"
-!define MUI_FINISHPAGE_TEXT "Der Dienst $\"Quarvis Service$\" läuft, meldet aber noch nichts: Er braucht den Sender, den Empfänger, den SMTP Server und den Pfad des Quarantäne-Ordners.$\r$\n$\r$\nDiese tragen Sie in den Einstellungen ein (auch später über das Startmenü, $\"Quarvis Einstellungen$\")."
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "Der Dienst $\"Quarvis Service$\" läuft. Mails schickt er, sobald Sender, Empfänger, SMTP Server und der Pfad des Quarantäne-Ordners eingetragen sind.$\r$\n$\r$\nDas geht in den Einstellungen, auch später über das Startmenü ($\"Quarvis Einstellungen$\")."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${SETTINGS_PROGRAM}"
 !define MUI_FINISHPAGE_RUN_TEXT "Einstellungen jetzt öffnen"
 !insertmacro MUI_PAGE_FINISH
