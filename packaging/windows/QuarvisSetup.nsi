@@ -74,6 +74,7 @@ Var InUse           ; the first program found in use, empty when none is
 ; First, so that it has no back button; the folder page then leads straight to "Installieren".
 Page custom UpgradePage
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW HideBackButton
 !insertmacro MUI_PAGE_DIRECTORY
 ; The page header after a failure says what the message box said, not a second story (the
 ; uninstaller's page takes the same two).
@@ -298,6 +299,12 @@ Function SkipOnUpgrade
   ${If} $OldInstallDir != ""
     Abort
   ${EndIf}
+FunctionEnd
+
+; The page before the folder page is the upgrade page, which a first installation skips.
+Function HideBackButton
+  GetDlgItem $0 $HWNDPARENT 3
+  ShowWindow $0 ${SW_HIDE}
 FunctionEnd
 
 ; An upgrade changes nothing before the administrator has seen what is installed and what
@@ -525,6 +532,8 @@ Section "Quarvis" SectionMain
   Call ProtectSettings
   Call RegisterProduct
   Call StartService
+  ; The closing "Fertig" of the details list is the installer's own line.
+  SetDetailsPrint both
 SectionEnd
 
 ; Sets the "run as administrator" flag (SLDF_RUNAS_USER, 0x2000) in the shell link's flags,
@@ -645,4 +654,5 @@ Section "Uninstall"
   Call un.StopAndRemoveService
   Call un.RemovePrograms
   Call un.RemoveData
+  SetDetailsPrint both
 SectionEnd
