@@ -67,6 +67,8 @@ Var FailureTitle    ; what the failure means for the installation, for the page 
 Var FailureSubtitle
 Var Unregistered    ; 1 once the old service entry has been removed
 Var InUse           ; the first program found in use, empty when none is
+Var DoneTitle       ; the page header after the last step
+Var DoneSubtitle
 
 !define MUI_ICON "${ICON_FILE}"
 !define MUI_UNICON "${ICON_FILE}"
@@ -82,6 +84,9 @@ Page custom UpgradePage
 !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$FailureSubtitle"
 ; The steps stay on screen until the administrator goes on: an upgrade ends here.
 !define MUI_FINISHPAGE_NOAUTOCLOSE
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowStepsPage
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$DoneTitle"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$DoneSubtitle"
 !insertmacro MUI_PAGE_INSTFILES
 ; A first installation's service runs but knows no mail server yet: offer the settings.
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
@@ -298,6 +303,17 @@ FunctionEnd
 Function SkipOnUpgrade
   ${If} $OldInstallDir != ""
     Abort
+  ${EndIf}
+FunctionEnd
+
+; The header names what was done; an upgrade ends on this page.
+Function ShowStepsPage
+  ${If} $OldInstallDir == ""
+    StrCpy $DoneTitle "Quarvis ist installiert"
+    StrCpy $DoneSubtitle "Die Installation wurde erfolgreich abgeschlossen."
+  ${Else}
+    StrCpy $DoneTitle "Quarvis ist aktualisiert"
+    StrCpy $DoneSubtitle "Quarvis ${VERSION} ersetzt die bisherigen Programme; die Einstellungen bleiben."
   ${EndIf}
 FunctionEnd
 
