@@ -67,22 +67,32 @@ Var FailureTitle    ; what the failure means for the installation, for the page 
 Var FailureSubtitle
 Var Unregistered    ; 1 once the old service entry has been removed
 Var InUse           ; the first program found in use, empty when none is
+Var DoneTitle       ; the page header after the last step
+Var DoneSubtitle
 
 !define MUI_ICON "${ICON_FILE}"
 !define MUI_UNICON "${ICON_FILE}"
 !define MUI_ABORTWARNING
-!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
-!insertmacro MUI_PAGE_DIRECTORY
+; First, so that it has no back button; the folder page then leads straight to "Installieren".
 Page custom UpgradePage
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW HideBackButton
+!insertmacro MUI_PAGE_DIRECTORY
 ; The page header after a failure says what the message box said, not a second story (the
 ; uninstaller's page takes the same two).
 !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$FailureTitle"
 !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$FailureSubtitle"
+; The steps stay on screen until the administrator goes on: an upgrade ends here.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowStepsPage
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$DoneTitle"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$DoneSubtitle"
 !insertmacro MUI_PAGE_INSTFILES
 ; A first installation's service runs but knows no mail server yet: offer the settings.
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOnUpgrade
 !define MUI_FINISHPAGE_TITLE "Quarvis ist installiert"
-!define MUI_FINISHPAGE_TEXT "Der Dienst $\"Quarvis Service$\" läuft, meldet aber noch nichts: Er braucht den Sender, den Empfänger, den SMTP Server und den Pfad des Quarantäne-Ordners.$\r$\n$\r$\nDiese tragen Sie in den Einstellungen ein (auch später über das Startmenü, $\"Quarvis Einstellungen$\")."
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "Der Dienst $\"Quarvis Service$\" läuft. Mails schickt er, sobald Sender, Empfänger, SMTP Server und der Pfad des Quarantäne-Ordners eingetragen sind.$\r$\n$\r$\nDas geht in den Einstellungen, auch später über das Startmenü ($\"Quarvis Einstellungen$\")."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${SETTINGS_PROGRAM}"
 !define MUI_FINISHPAGE_RUN_TEXT "Einstellungen jetzt öffnen"
 !insertmacro MUI_PAGE_FINISH
@@ -294,6 +304,23 @@ Function SkipOnUpgrade
   ${If} $OldInstallDir != ""
     Abort
   ${EndIf}
+FunctionEnd
+
+; The header names what was done; an upgrade ends on this page.
+Function ShowStepsPage
+  ${If} $OldInstallDir == ""
+    StrCpy $DoneTitle "Quarvis ist installiert"
+    StrCpy $DoneSubtitle "Die Installation wurde erfolgreich abgeschlossen."
+  ${Else}
+    StrCpy $DoneTitle "Quarvis ist aktualisiert"
+    StrCpy $DoneSubtitle "Quarvis ${VERSION} ersetzt die bisherigen Programme; die Einstellungen bleiben."
+  ${EndIf}
+FunctionEnd
+
+; The page before the folder page is the upgrade page, which a first installation skips.
+Function HideBackButton
+  GetDlgItem $0 $HWNDPARENT 3
+  ShowWindow $0 ${SW_HIDE}
 FunctionEnd
 
 ; An upgrade changes nothing before the administrator has seen what is installed and what
@@ -521,6 +548,8 @@ Section "Quarvis" SectionMain
   Call ProtectSettings
   Call RegisterProduct
   Call StartService
+  ; The closing "Fertig" of the details list is the installer's own line.
+  SetDetailsPrint both
 SectionEnd
 
 ; Sets the "run as administrator" flag (SLDF_RUNAS_USER, 0x2000) in the shell link's flags,
@@ -641,4 +670,5 @@ Section "Uninstall"
   Call un.StopAndRemoveService
   Call un.RemovePrograms
   Call un.RemoveData
+  SetDetailsPrint both
 SectionEnd

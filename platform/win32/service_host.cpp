@@ -454,6 +454,8 @@ int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callback
 
 }  // namespace
 
+namespace {
+
 // The program is built for the GUI subsystem, so that the setup's /install and a double click
 // open no console window. Such a program inherits redirected streams (a pipe, a file) but not
 // the console it was typed into: there it writes to that console once it has attached to it.
@@ -471,6 +473,8 @@ void ReachParentConsole() {
     if (noError)
         static_cast<void>(std::freopen("CONOUT$", "w", stderr));
 }
+
+}  // namespace
 
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {

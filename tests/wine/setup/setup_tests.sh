@@ -199,8 +199,13 @@ splash_pid=$!
 background_pids+=("$splash_pid")
 splash_shows() { [ -n "$(x_windows_titled 'brevon SplashScreen')" ]; }
 expect_true "the splash runs" wait_until 60 splash_shows
+# The service reads QCheck once per start: its count in the debug log counts the starts.
+service_starts() { tr -d '' <"$log" | grep -c ' - General - QCheck - '; }
+starts_before=$(service_starts)
 expect_eq "upgrade with a program in use fails" 2 "$(run_setup /S)"
 expect_true "program in use untouched" cmp -s "$work/splash.before" "$install_dir/Splash.exe"
+expect_true "the service ran before the refused upgrade" test "$starts_before" -ge 1
+expect_eq "open programs found before the service is stopped" "$starts_before" "$(service_starts)"
 expect_true "no staged programs left after the refusal" no_leftovers
 expect_true "service runs again after the refusal" svcctl wait $quarvis 4 30
 expect_eq "service entry kept" "\"$install_dir_windows\\QuarvisService.exe\"" \
