@@ -200,7 +200,7 @@ background_pids+=("$splash_pid")
 splash_shows() { [ -n "$(x_windows_titled 'brevon SplashScreen')" ]; }
 expect_true "the splash runs" wait_until 60 splash_shows
 # The service reads QCheck once per start: its count in the debug log counts the starts.
-service_starts() { tr -d '' <"$log" | grep -c ' - General - QCheck - '; }
+service_starts() { tr -d '\r' <"$log" | grep -c ' - General - QCheck - '; }
 starts_before=$(service_starts)
 expect_eq "upgrade with a program in use fails" 2 "$(run_setup /S)"
 expect_true "program in use untouched" cmp -s "$work/splash.before" "$install_dir/Splash.exe"
