@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "TextConversion.h"
 #include "mail/SendOneMail.h"
@@ -49,8 +50,22 @@ void SendTestMail(const TestMailSettings& mail, const SmtpEvents& events,
     settings.username = mail.username;
     settings.password = mail.password;
 
-    SmtpClient client(events);
-    SendOneMail(client, settings, {mail.from, mail.to, mail.subject, mail.body}, showReply);
+    // A test mail to a list is sent to find out which addresses work: the refused ones belong
+    // in the answer the user reads, not only in the debug log.
+    std::vector<std::string> refusals;
+    SmtpEvents collecting = events;
+    collecting.onFailedRecipient = [&](const std::string& address, const SmtpReply& reply) {
+        refusals.push_back(RefusedRecipientText(address, reply));
+        if (events.onFailedRecipient)
+            events.onFailedRecipient(address, reply);
+    };
+    SmtpClient client(collecting);
+    SendOneMail(client, settings, {mail.from, mail.to, mail.subject, mail.body},
+                [&](const SmtpReply& reply) {
+                    SmtpReply shown = reply;
+                    shown.lines.insert(shown.lines.end(), refusals.begin(), refusals.end());
+                    showReply(shown);
+                });
 }
 
 std::string TestMailResultText(const SmtpReply& reply) {

@@ -23,7 +23,9 @@ struct TestMailSettings {
 };
 
 // Sends the test mail. showReply gets the server's reply to the end of the message data while
-// the connection is still open; QUIT follows only when it returns. Throws for no TLS selection,
+// the connection is still open, with a line (RefusedRecipientText) after its own for every
+// recipient the server refused while it took the mail for the others; QUIT follows only when it
+// returns. Throws for no TLS selection,
 // a port that is not a number from 1 to 65535 (before connecting) and every error of the SMTP
 // dialogue (see SendOneMail).
 void SendTestMail(const TestMailSettings& mail, const SmtpEvents& events,

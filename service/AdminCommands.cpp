@@ -9,7 +9,6 @@
 #include "QuarvisServiceUnit.h"
 #include "TestMail.h"
 #include "TextConversion.h"
-#include "mail/SendOneMail.h"
 #include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/text.h"
@@ -116,11 +115,7 @@ int TestMailCommand(std::ostream& out, std::ostream& err) {
     try {
         CheckInstallation();
         DebugEnabled = platform::ToUpper(Setting("Debug", "Debug")) == "Y";
-        SmtpEvents events;
-        events.onFailedRecipient = [&err](const std::string& address, const SmtpReply& reply) {
-            err << RefusedRecipientText(address, reply) << std::endl;
-        };
-        SendTestMail(StoredTestMailSettings(), events, [&out](const SmtpReply& reply) {
+        SendTestMail(StoredTestMailSettings(), {}, [&out](const SmtpReply& reply) {
             out << PrintableLines(TestMailResultText(reply)) << std::endl;
         });
         return 0;

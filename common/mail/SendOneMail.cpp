@@ -35,8 +35,8 @@ SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const Ma
 }
 
 std::string RefusedRecipientText(const std::string& address, const SmtpReply& reply) {
-    std::string text = "Der SMTP-Server hat den Empfänger " + address + " abgelehnt: " +
-                       std::to_string(reply.code);
+    std::string text = "Der SMTP-Server hat den Empfänger " + address +
+                       " abgelehnt: " + std::to_string(reply.code);
     for (const std::string& line : reply.lines) {
         text += " " + line;
     }

@@ -85,7 +85,7 @@ TEST_F(TestMailTest, PlaceholdersShowTheComputerAndASampleListMarkedAsOne) {
     EXPECT_NE(body.find("\n\xE2\x88\x92 entfernte-datei.dll\nEnde"), std::string::npos) << body;
 }
 
-TEST_F(TestMailTest, SeveralRecipientsInTheOneFieldAndARefusedOneOnlyLogged) {
+TEST_F(TestMailTest, SeveralRecipientsInTheOneFieldAndARefusedOneShownWithTheAnswer) {
     SmtpTestServer server({"--refuse-recipient", "weg@example.test"});
     OpenFor(server);
     view.texts[FC::ToEdt] = "admin@example.test; weg@example.test, Bereitschaft <b@example.test>";
@@ -96,6 +96,11 @@ TEST_F(TestMailTest, SeveralRecipientsInTheOneFieldAndARefusedOneOnlyLogged) {
     EXPECT_EQ(mails[0].envelopeRecipients,
               (std::vector<std::string>{"admin@example.test", "b@example.test"}));
     EXPECT_EQ(LogLinesWith("GUI | SMTP | Error:weg@example.test;550;").size(), 1u) << LogText();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text,
+              "Ok: queued as 1\r\nDer SMTP-Server hat den Empf\xC3\xA4nger weg@example.test "
+              "abgelehnt: 550 5.1.1 <weg@example.test>: Recipient address rejected\r\n\n(Code: "
+              "250)");
 }
 
 TEST_F(TestMailTest, LogsInWithThePasswordAsTypedWhateverIsStored) {

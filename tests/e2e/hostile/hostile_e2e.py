@@ -135,7 +135,6 @@ class StopTest(HostileTestCase):
             ("greeting never comes", ["--hang", "greeting"], None),
             ("greeting dribbled", ["--dribble", "1"], None),
             ("recipient never answered", ["--hang", "rcpt"], "RCPT TO:"),
-            ("final reply never comes", ["--hang", "dot"], "."),
         ]
         for number, (name, options, hangs_after) in enumerate(cases):
             with self.subTest(name):
@@ -160,6 +159,33 @@ class StopTest(HostileTestCase):
                 self.wait_for_mails(good, 1)
                 wait_for(lambda: self.install.snapshot_entries() == [found], what="the snapshot")
                 self.assertEqual(self.stop_service(), 0, self.stderr())
+
+
+class StopWhileCommittingTest(HostileTestCase):
+    """A stop while the server answers the end of the mail waits for that answer, bounded."""
+
+    def test_stop_waits_for_the_reply_and_the_change_is_not_mailed_again(self):
+        server, found = self.start_against(["--dot-delay", "3"])
+        # The server stores the mail when the final "." arrives and answers 3 s later.
+        wait_for(lambda: len(server.mails()) == 1, what="the mail at the server")
+        self.service.send_signal(signal.SIGTERM)
+        self.assertEqual(self.service.wait(30), 0, self.stderr())
+        self.assertTrue(any(line.startswith("Service | Stopp: warte bis zu 20 s")
+                            for line in self.install.log_messages()))
+        self.assertEqual(self.install.snapshot_entries(), [found])
+        self.start_service()
+        self.wait_for_checks(3)
+        self.assertEqual(self.stop_service(), 0, self.stderr())
+        self.assertEqual(len(server.mails()), 1)
+
+    def test_a_reply_that_never_comes_holds_the_stop_only_for_the_grace(self):
+        server, _ = self.start_against(["--hang", "dot"])
+        wait_for(lambda: len(server.mails()) == 1, what="the mail at the server")
+        self.service.send_signal(signal.SIGTERM)
+        self.assertEqual(self.service.wait(40), 0, self.stderr())
+        self.assertNotIn(FAILED_EVENT, self.stderr())
+        # Not known to be delivered: the change goes out again at the next start.
+        self.assertEqual(self.install.snapshot_entries(), [])
 
 
 class AddressTest(HostileTestCase):

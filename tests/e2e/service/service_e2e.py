@@ -12,6 +12,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -375,6 +376,31 @@ class MailTest(ServiceTestCase):
         wait_for(lambda: self.install.snapshot_entries() == [found], what="the snapshot")
         self.wait_for_checks(2)
         self.assertEqual(self.stop_service(), 0)
+        self.assertEqual(len(server.mails()), 1)
+
+
+    def test_refused_recipient_among_several_is_reported_and_the_mail_counts_as_sent(self):
+        server = self.server("--refuse-recipient", "weg@example.org")
+        self.install.settings(SMTPPort=str(server.port),
+                              To="admin@example.org; weg@example.org, Bereitschaft <b@example.org>",
+                              Message="Auf %h: %c")
+        found = self.install.put("a.exe")
+        self.start_service()
+        self.wait_for_mails(server, 1)
+        wait_for(lambda: self.install.snapshot_entries() == [found], what="the snapshot")
+        self.wait_for_checks(2)
+        self.assertEqual(self.stop_service(), 0, self.stderr())
+        mail = server.mail(0)
+        self.assertEqual(mail["rcpt_tos"], ["admin@example.org", "b@example.org"])
+        # The host name, or a fully qualified name that starts with it.
+        host = mail["body"].rstrip("\n")[len("Auf "):-len(": + a.exe")]
+        short = socket.gethostname().split(".")[0]
+        self.assertTrue(host == short or host.startswith(short + "."), mail["body"])
+        refusal = ("Der SMTP-Server hat den Empfänger weg@example.org abgelehnt: 550 5.1.1 "
+                   "<weg@example.org>: Recipient address rejected")
+        self.assertIn("ServiceQuarvis: " + refusal + "\n", self.stderr())
+        self.assertIn("Service | " + refusal, self.install.log_messages())
+        self.assertNotIn(FAILED_EVENT, self.stderr())
         self.assertEqual(len(server.mails()), 1)
 
 

@@ -561,6 +561,62 @@ TEST(SmtpClientE2e, LineBreakInHeaderFieldIsRefusedBeforeAnyCommand) {
     EXPECT_TRUE(server.Mails().empty());
 }
 
+struct OneMailCase {
+    const char* name;
+    Arguments serverOptions;
+    std::string to;
+    const char* errorStart;  // the start of what() of the error raised
+    bool quitError;          // the error is SmtpQuitError: the mail counts as sent
+    int mails;               // mails the server stored
+};
+
+class SendOneMailOutcomes : public testing::TestWithParam<OneMailCase> {};
+
+// What the service and the test mail both see of one mail: the send's own error first, a
+// failed goodbye after an accepted mail as an error of its own kind, and a bad address before
+// anything connects.
+TEST_P(SendOneMailOutcomes, RaisesTheErrorThatMatters) {
+    const OneMailCase& c = GetParam();
+    SmtpTestServer server(c.serverOptions);
+    SmtpClient client;
+    try {
+        SendOneMail(client, SettingsFor(server), SimpleMessage(c.to));
+        FAIL() << "no error";
+    } catch (const SmtpQuitError& error) {
+        EXPECT_TRUE(c.quitError) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind(c.errorStart, 0), 0u) << error.what();
+    } catch (const std::exception& error) {
+        EXPECT_FALSE(c.quitError) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind(c.errorStart, 0), 0u) << error.what();
+    }
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(server.Mails().size(), static_cast<std::size_t>(c.mails));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SendOneMailOutcomes,
+    testing::Values(
+        OneMailCase{"QuitRefusedAfterTheMail",
+                    {"--reply", "QUIT=500 5.5.2 Was?"},
+                    "admin@example.org",
+                    "Die Mail wurde angenommen, aber das Abmelden (QUIT) vom SMTP-Server schlug "
+                    "fehl: 500 5.5.2 Was?",
+                    true,
+                    1},
+        OneMailCase{"QuitRefusedAfterARefusedMail",
+                    {"--reply", ".=554 5.7.1 abgelehnt", "--reply", "QUIT=500 5.5.2 Was?"},
+                    "admin@example.org",
+                    "554 5.7.1 abgelehnt",
+                    false,
+                    0},
+        OneMailCase{"InvalidRecipientBeforeConnecting",
+                    {"--reply", "GREETING=554 nie"},
+                    "admin@example.org, kein mailbox",
+                    "Das Feld \"Empfänger\" enthält keine gültige Mailadresse: \"kein mailbox\"",
+                    false,
+                    0}),
+    CaseName());
+
 // A stop as the service's host gives it: asked for once the server has logged the command.
 struct StopAfterCommand {
     const SmtpTestServer& server;

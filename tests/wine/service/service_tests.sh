@@ -27,6 +27,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Waits until the service reports stop pending with this wait hint.
+stop_pending_with_hint() {  # service wait-hint seconds
+    local deadline=$((SECONDS + $3)) status=""
+    while [ $SECONDS -lt "$deadline" ]; do
+        status=$(svcctl status "$1")
+        [[ "$status" =~ ^3\ [0-9]+\ $2\  ]] && return 0
+        sleep 0.2
+    done
+    echo "last status (state, controls, wait hint, exit code): $status" >&2
+    return 1
+}
+
 # Runs the program with a switch in the background, answers the message box that it is expected
 # to show and prints the box's text; "none" when the program ended without one.
 run_with_box() {  # caption args...
@@ -313,9 +325,10 @@ scenario_quarvis() {
     last_line=$(tr -d '\r' <"$log" | grep -E 'Service \| (Start )?Execute' | tail -n 1)
     expect_match "the failing check did not finish" 'Service \| Start Execute' "$last_line"
 
-    # A stop while the mail server keeps the check waiting (here for the answer to the final
-    # ".", which may take minutes) ends the check within a few seconds; the change stays out of
-    # the snapshot, so the next start mails it.
+    # A stop while the mail server keeps the check waiting for the answer to the final ".": the
+    # server may have stored the mail, so the stop waits for the answer, at most 20 s, and says
+    # so to the manager with its wait hint. This server never answers: the check then ends, the
+    # change stays out of the snapshot, and the next start mails it.
     /usr/bin/python3 "$(dirname "$smtp_server")/../hostile/hostile_smtp.py" --hang dot \
         --port-file "$work/hostile.port" --maildir "$work/hostile-mail" \
         --commands "$work/hostile.log" >"$work/hostile.out" 2>&1 &
@@ -324,8 +337,13 @@ scenario_quarvis() {
     sed -i "s/^SMTPPort=[0-9]*/SMTPPort=$(cat "$work/hostile.port")/" "$base/ServiceQuarvis.ini"
     svcctl action $quarvis START >/dev/null
     expect_true "check waits for the final reply" wait_for_line "$work/hostile.log" '^\.$' 30
-    svcctl action $quarvis STOP >/dev/null
-    expect_true "stopped while the server hangs" svcctl wait $quarvis 1 8
+    # The action waits while the service is stop pending: it goes to the background.
+    svcctl action $quarvis STOP >/dev/null &
+    local stopping=$!
+    expect_true "stop pending with the wait for the answer as hint" \
+        stop_pending_with_hint $quarvis 25000 10
+    wait "$stopping"
+    expect_true "stopped once the answer is given up" svcctl wait $quarvis 1 40
     expect_true "mail abandoned for the stop" wait_for_line "$log" 'Mail abgebrochen' 5
     expect_false "change not stored" grep -q second.com "$base/db/snapshot.txt"
 
