@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/Base64.h"
+#include "base/base64.h"
 #include "mail/MailAddress.h"
 #include "mail/SmtpError.h"
 #include "platform/datetime.h"
@@ -58,7 +58,7 @@ std::string EncodedWords(std::string_view text) {
         if (!out.empty()) {
             out += "\r\n ";
         }
-        out += "=?UTF-8?B?" + Base64(text.substr(0, take)) + "?=";
+        out += "=?UTF-8?B?" + base::Base64(text.substr(0, take)) + "?=";
         text.remove_prefix(take);
     }
     return out;
