@@ -3,8 +3,8 @@
 //
 //   Windows Registry Editor Version 5.00
 //
-//   [HKEY_LOCAL_MACHINE\SOFTWARE\brevon\Quarvis Service for Antivirus]
-//   "InstallDir"="/opt/quarvis"
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Vendor\Product]
+//   "InstallDir"="/opt/product"
 //   "Count"=dword:0000000a
 //
 // Key paths and value names compare without regard to case. A file holds the sections of its own
@@ -44,20 +44,26 @@ const RootNames& NamesOf(RegistryRoot root) {
     return root == RegistryRoot::LocalMachine ? Roots[0] : Roots[1];
 }
 
+RegistryRootFiles rootFiles;
+
 std::string RootFileName(RegistryRoot root) {
-    const char* configured =
-        std::getenv(root == RegistryRoot::LocalMachine ? "QUARVIS_HKLM" : "QUARVIS_HKCU");
+    const bool machine = root == RegistryRoot::LocalMachine;
+    const std::string& variable =
+        machine ? rootFiles.localMachineVariable : rootFiles.currentUserVariable;
+    const char* configured = variable.empty() ? nullptr : std::getenv(variable.c_str());
     if (configured && *configured)
         return configured;
-    if (root == RegistryRoot::LocalMachine)
-        return "/etc/quarvis/hklm.reg";
+    if (machine)
+        return rootFiles.localMachineDefault;
+    if (rootFiles.currentUserDefaultBelowHome.empty())
+        return std::string();
     const char* home = std::getenv("HOME");
     std::string homeFolder = home && *home ? home : "";
     if (homeFolder.empty()) {
         if (const passwd* user = getpwuid(getuid()))
             homeFolder = user->pw_dir;
     }
-    return homeFolder + "/.config/quarvis/hkcu.reg";
+    return homeFolder + "/" + rootFiles.currentUserDefaultBelowHome;
 }
 
 // "A\\\\B\\" -> "A\\B": no empty components, so that spellings with doubled or trailing
@@ -459,6 +465,10 @@ void WritableRegistryKey::WriteDword(const std::string& valueName, unsigned long
     char data[32];
     std::snprintf(data, sizeof data, "dword:%08lx", value & 0xFFFFFFFFul);
     impl_->SetValue(valueName, data);
+}
+
+void SetRegistryRootFiles(const RegistryRootFiles& files) {
+    rootFiles = files;
 }
 
 std::optional<std::string> RegistryRootFile(RegistryRoot root) {

@@ -122,7 +122,7 @@ TEST_F(ServiceExecuteTest, ChangeReadsMailSettingsInOrderAndKeepsSnapshotWhenMai
               {"SMTP", "Password", "geheim"},
               {"SMTP", "SMTPServer", "127.0.0.1"}});
     WriteText(Quarantine() / "found.exe", "x");
-    EXPECT_THROW(ChecksBeforeEachPause(1), std::invalid_argument);
+    EXPECT_THROW(ChecksBeforeEachPause(1), ConversionError);
 
     const auto messages = LogMessages();
     const auto check = std::find(messages.begin(), messages.end(), "Service | Start Execute");
