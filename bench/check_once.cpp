@@ -14,6 +14,7 @@
 
 #include "LoadFunctions.h"
 #include "QuarvisServiceUnit.h"
+#include "RegistryFiles.h"
 #include "SnapshotFile.h"
 
 namespace {
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
                   work.string() + "\"\n\"LogDir\"=\"" + work.string() + "\"\n\"Database\"=\"" +
                   snapshot.string() + "\"\n");
     WriteText(work / "ServiceQuarvis.ini", "[General]\nQPath=" + tree.string() + "\n");
+    UseQuarvisRegistryFiles();
     setenv("QUARVIS_HKLM", (work / "hklm.reg").c_str(), 1);
     ReadInstallPaths();
 

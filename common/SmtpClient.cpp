@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "mail/Base64.h"
+#include "base/base64.h"
 
 namespace {
 
@@ -221,8 +221,8 @@ struct SmtpClient::State {
             return;
         }
         Expect(Command("AUTH LOGIN"), {334});
-        Expect(Command(Base64(settings.username)), {334});
-        Expect(Command(Base64(settings.password)), {235});
+        Expect(Command(base::Base64(settings.username)), {334});
+        Expect(Command(base::Base64(settings.password)), {235});
     }
 
     // One refused address must not cost the others their mail: it is reported and left out.

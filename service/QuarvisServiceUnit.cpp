@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <stdexcept>
 
 #include "IncompleteSettings.h"
@@ -11,6 +10,7 @@
 #include "PasswordStore.h"
 #include "SnapshotComparison.h"
 #include "SnapshotFile.h"
+#include "TextConversion.h"
 #include "mail/SendOneMail.h"
 #include "platform/clock.h"
 #include "platform/collate.h"
@@ -53,21 +53,6 @@ std::string EventSourceKeyPath() {
 constexpr unsigned long EventTypesSupported = 7;
 
 }  // namespace
-
-int StrToInt(const std::string& text) {
-    int value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    // from_chars takes no '+'; a leading plus is still a valid decimal integer.
-    if (first != last && *first == '+' && last - first > 1 && first[1] != '-') {
-        ++first;
-    }
-    auto [end, error] = std::from_chars(first, last, value);
-    if (text.empty() || error != std::errc() || end != last) {
-        throw std::invalid_argument("'" + text + "' ist kein g\xC3\xBCltiger Integerwert");
-    }
-    return value;
-}
 
 void ChangeBurst::Notice(std::uint64_t now) {
     if (!pending_) {
@@ -280,7 +265,7 @@ void TServiceQuarvis::ReadDebugSetting() {
 }
 
 int TServiceQuarvis::ReadCheckInterval() const {
-    return StrToInt(GetIni(IniFileName, "General", "QCheck", "10"));
+    return TextToInt(GetIni(IniFileName, "General", "QCheck", "10"));
 }
 
 int TServiceQuarvis::ReloadStartSettings() {
@@ -418,9 +403,9 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
     const MailMessage message{mFrom, mTo, mSubject, mMessage};
     SmtpSettings settings;
     settings.host = mSMTPServer;
-    settings.tlsMode = TlsModeFromIndex(StrToInt(mTLSIndex));
+    settings.tlsMode = TlsModeFromIndex(TextToInt(mTLSIndex));
     // After the TLS mode, so the port passed in wins in every mode.
-    settings.port = StrToInt(mSMTPPort);
+    settings.port = TextToInt(mSMTPPort);
     settings.username = mUsername;
     settings.password = mPassword;
     settings.connectTimeoutMilliseconds = 2000;

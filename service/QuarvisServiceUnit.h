@@ -159,5 +159,3 @@ class TServiceQuarvis {
     IncompleteSettingsReport incompleteSettings{ReportUnreadableFolder};
 };
 
-// Decimal integer conversion with the error text that users of the settings know.
-int StrToInt(const std::string& text);

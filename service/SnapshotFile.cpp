@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "base/unicode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
 
-const std::string_view Utf8Bom = "\xEF\xBB\xBF";
-const std::string_view Utf16LeBom = "\xFF\xFE";
-const std::string_view Utf16BeBom = "\xFE\xFF";
+const std::string_view Utf8Bom = base::ByteOrderMark(base::MarkedEncoding::Utf8);
 
 // A file name can hold CR or LF on POSIX, which would split its entry into two lines. Such
 // characters are written as a NUL byte followed by 'r' or 'n'. NUL can occur in no path on any
@@ -52,31 +52,16 @@ char* MoveUnescaped(char* out, const char* line, std::size_t length) {
     return out;
 }
 
-std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    // A dangling odd byte at the end cannot form a code unit and is dropped.
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        auto first = static_cast<unsigned char>(bytes[i]);
-        auto second = static_cast<unsigned char>(bytes[i + 1]);
-        units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-    }
-    return platform::Utf16ToUtf8(units);
-}
-
 // The UTF-8 text of the file in bytes, and where it starts there (after a UTF-8 mark, which is
 // skipped rather than cut off, to spare moving the whole buffer).
 std::size_t MakeUtf8Text(std::string& bytes) {
-    const std::string_view view(bytes);
-    if (view.starts_with(Utf8Bom))
-        return Utf8Bom.size();
-    if (view.starts_with(Utf16LeBom)) {
-        bytes = Utf16BytesToUtf8(view.substr(Utf16LeBom.size()), false);
-    } else if (view.starts_with(Utf16BeBom)) {
-        bytes = Utf16BytesToUtf8(view.substr(Utf16BeBom.size()), true);
-    } else {
-        bytes = platform::AnsiToUtf8(bytes);
+    if (std::optional<std::string> text = base::Utf16FileText(bytes)) {
+        bytes = std::move(*text);
+        return 0;
     }
+    if (std::string_view(bytes).starts_with(Utf8Bom))
+        return Utf8Bom.size();
+    bytes = platform::AnsiToUtf8(bytes);
     return 0;
 }
 

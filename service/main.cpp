@@ -4,11 +4,14 @@
 #include <iostream>
 
 #include "AdminCommands.h"
+#include "DaemonCommandLine.h"
 #include "QuarvisServiceUnit.h"
+#include "RegistryFiles.h"
 #include "ServicePolicy.h"
 #include "platform/service_host.h"
 
 int main(int argc, char** argv) {
+    UseQuarvisRegistryFiles();
     TServiceQuarvis service;
     const platform::ServiceIdentity identity = QuarvisServiceIdentity();
     platform::ServiceCallbacks callbacks;
@@ -20,9 +23,14 @@ int main(int argc, char** argv) {
     };
     callbacks.afterInstall = [&service] { service.ServiceAfterInstall(); };
     callbacks.afterUninstall = [&service] { service.ServiceAfterUninstall(); };
-    callbacks.testMail = [] { return TestMailCommand(std::cout, std::cerr); };
-    callbacks.checkOnce = [&service] { return CheckOnceCommand(service, std::cerr); };
-    callbacks.helpText = AdministratorHelpText();
-    callbacks.versionText = VersionText();
+    AdministratorCommands commands;
+    commands.testMail = [] { return TestMailCommand(std::cout, std::cerr); };
+    commands.checkOnce = [&service] { return CheckOnceCommand(service, std::cerr); };
+    commands.helpText = AdministratorHelpText();
+    commands.versionText = VersionText();
+    commands.daemonAccount = identity.daemonAccount;
+    callbacks.administratorCommand = [&commands](const std::vector<std::string>& arguments) {
+        return RunAdministratorCommand(arguments, commands, std::cout, std::cerr);
+    };
     return platform::RunServiceProgram(identity, callbacks, platform::ProgramArguments(argc, argv));
 }

@@ -1,6 +1,9 @@
 #include "RunLog.h"
 
+#include <utility>
+
 #include "Cp1252.h"
+#include "base/text_lines.h"
 #include "platform/files.h"
 
 const char* const SplashLogFileName = "splash.log";
@@ -66,18 +69,8 @@ void RunLogList::AppendToLast(const std::string& suffix) {
 
 void RunLogList::AddPrevious(const std::string& fileBytes) {
     // The file is already code page 1252: its bytes are kept as they are.
-    std::size_t start = 0;
-    while (start < fileBytes.size()) {
-        const std::size_t end = fileBytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines_.push_back(fileBytes.substr(start));
-            break;
-        }
-        lines_.push_back(fileBytes.substr(start, end - start));
-        start = end + 1;
-        if (fileBytes[end] == '\r' && start < fileBytes.size() && fileBytes[start] == '\n') {
-            ++start;
-        }
+    for (std::string& line : base::SplitLines(fileBytes)) {
+        lines_.push_back(std::move(line));
     }
     lines_.emplace_back();
     lines_.push_back(RunSeparator);

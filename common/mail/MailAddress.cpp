@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "MailText.h"
+#include "base/text_lines.h"
 #include "mail/ServerTextFilter.h"
 #include "mail/SmtpError.h"
 
@@ -142,17 +143,8 @@ bool IsDomain(std::string_view domain, bool& nonAscii) {
 
 }  // namespace
 
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 std::string DisplayNameOf(std::string_view beforeAngle) {
-    std::string name = Trim(beforeAngle);
+    std::string name = base::Trim(beforeAngle);
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
         name = name.substr(1, name.size() - 2);
     }
@@ -166,7 +158,7 @@ std::vector<std::string> SplitAddressList(std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || (!quoted && !inAngle && (text[i] == ',' || text[i] == ';'))) {
-            std::string entry = Trim(text.substr(start, i - start));
+            std::string entry = base::Trim(text.substr(start, i - start));
             if (!entry.empty()) {
                 entries.push_back(std::move(entry));
             }
@@ -194,7 +186,7 @@ std::vector<Mailbox> ParseMailboxList(const std::string& text, const std::string
 }
 
 Mailbox ParseMailbox(const std::string& text, const std::string& fieldName) {
-    const std::string trimmed = Trim(text);
+    const std::string trimmed = base::Trim(text);
     if (trimmed.empty()) {
         ThrowNoAddress(fieldName);
     }

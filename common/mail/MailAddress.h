@@ -18,8 +18,6 @@ struct Mailbox {
     bool needsSmtpUtf8 = false;  // the address holds non-ASCII characters (RFC 6531)
 };
 
-// Without the blanks and tabs at both ends.
-std::string Trim(std::string_view text);
 // The display name of "Name <addr>" from the text before the '<': trimmed, without its quotes.
 std::string DisplayNameOf(std::string_view beforeAngle);
 

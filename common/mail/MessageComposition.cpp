@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/Base64.h"
+#include "base/base64.h"
+#include "base/text_lines.h"
 #include "mail/MailAddress.h"
 #include "mail/SmtpError.h"
 #include "platform/datetime.h"
@@ -58,7 +59,7 @@ std::string EncodedWords(std::string_view text) {
         if (!out.empty()) {
             out += "\r\n ";
         }
-        out += "=?UTF-8?B?" + Base64(text.substr(0, take)) + "?=";
+        out += "=?UTF-8?B?" + base::Base64(text.substr(0, take)) + "?=";
         text.remove_prefix(take);
     }
     return out;
@@ -99,23 +100,6 @@ void RejectLineBreaks(const std::string& value, const char* fieldName) {
         throw SmtpError(std::string("Das Feld \"") + fieldName +
                         "\" darf keinen Zeilenumbruch enthalten.");
     }
-}
-
-// The body's lines; CR LF, LF and CR each end one line. A final line break ends the last line
-// rather than starting an empty one.
-std::vector<std::string_view> BodyLines(std::string_view body) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < body.size()) {
-        const auto end = body.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(body.substr(start));
-            break;
-        }
-        lines.push_back(body.substr(start, end - start));
-        start = end + (body.compare(end, 2, kCrLf) == 0 ? 2 : 1);
-    }
-    return lines;
 }
 
 void AppendQuotedPrintableLine(std::string_view line, std::string& out) {
@@ -216,7 +200,8 @@ std::string ComposeMessage(const MailMessage& message, const std::string& dateHe
     // breaks long lines without changing them.
     header("Content-Transfer-Encoding", "quoted-printable");
     text += kCrLf;
-    for (std::string_view line : BodyLines(message.body)) {
+    // CR LF, LF and CR each end one line; a final line break starts no empty line.
+    for (const std::string& line : base::SplitLines(message.body)) {
         AppendQuotedPrintableLine(line, text);
     }
     return DotStuffed(text);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "MailText.h"
-#include "mail/Base64.h"
+#include "base/base64.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ ServerTextFilter::ServerTextFilter(const std::string& username, const std::strin
     for (const std::string& secret : {username, password}) {
         if (!secret.empty()) {
             secrets_.push_back(secret);
-            secrets_.push_back(Base64(secret));
+            secrets_.push_back(base::Base64(secret));
         }
     }
     std::sort(secrets_.begin(), secrets_.end(),

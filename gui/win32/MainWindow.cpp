@@ -11,6 +11,7 @@
 
 #include "ControlIds.h"
 #include "platform/text.h"
+#include "platform/win32_text.h"
 
 namespace {
 
@@ -23,14 +24,8 @@ constexpr COLORREF InfoBlue = RGB(0, 0, 255);
 constexpr COLORREF PlainBlack = RGB(0, 0, 0);
 constexpr UINT_PTR PortSubclass = 1, TimerSpinSubclass = 2, MsgSubclass = 3;
 
-std::wstring Wide(const std::string& text) {
-    std::u16string utf16 = platform::Utf8ToUtf16(text);
-    return std::wstring(utf16.begin(), utf16.end());
-}
-
-std::string Narrow(const std::wstring& text) {
-    return platform::Utf16ToUtf8(std::u16string(text.begin(), text.end()));
-}
+using platform::win32::Narrow;
+using platform::win32::Wide;
 
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');

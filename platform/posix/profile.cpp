@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_lines.h"
+#include "base/unicode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "posix_support.h"
@@ -20,14 +22,8 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view Utf16LeByteOrderMark = "\xFF\xFE";
-constexpr std::string_view Utf16BeByteOrderMark = "\xFE\xFF";
-
-enum class ProfileEncoding { Utf8, Utf8WithMark, Utf16Le, Utf16Be };
-
 struct ProfileFile {
-    ProfileEncoding encoding = ProfileEncoding::Utf8;
+    base::MarkedEncoding encoding = base::MarkedEncoding::None;
     std::string lineEnd = "\r\n";  // the line end of a new file; an existing file keeps its own
     std::vector<std::string> lines;
 };
@@ -39,67 +35,26 @@ struct ProfileLine {
     std::string value;  // entry value, blanks trimmed
 };
 
-std::string TrimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {  // an odd last byte is no unit
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-    }
-    return Utf16ToUtf8(units);
-}
-
-std::string Utf8ToUtf16Bytes(const std::string& text, bool bigEndian) {
-    std::string bytes;
-    for (const char16_t unit : Utf8ToUtf16(text)) {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
 // The text of the file as UTF-8, and the encoding to write it back in.
-std::string DecodeProfile(const std::string& bytes, ProfileEncoding& encoding) {
-    const std::string_view view(bytes);
-    if (view.starts_with(Utf16LeByteOrderMark)) {
-        encoding = ProfileEncoding::Utf16Le;
-        return Utf16BytesToUtf8(view.substr(Utf16LeByteOrderMark.size()), false);
-    }
-    if (view.starts_with(Utf16BeByteOrderMark)) {
-        encoding = ProfileEncoding::Utf16Be;
-        return Utf16BytesToUtf8(view.substr(Utf16BeByteOrderMark.size()), true);
-    }
-    if (view.starts_with(Utf8ByteOrderMark)) {
-        encoding = ProfileEncoding::Utf8WithMark;
-        return bytes.substr(Utf8ByteOrderMark.size());
-    }
-    encoding = ProfileEncoding::Utf8;
-    return bytes;
+std::string DecodeProfile(const std::string& bytes, base::MarkedEncoding& encoding) {
+    encoding = base::EncodingByMark(bytes);
+    if (std::optional<std::string> text = base::Utf16FileText(bytes))
+        return *text;
+    return bytes.substr(base::ByteOrderMark(encoding).size());
 }
 
-std::string EncodeProfile(const std::string& text, ProfileEncoding encoding) {
+std::string EncodeProfile(const std::string& text, base::MarkedEncoding encoding) {
+    const std::string mark(base::ByteOrderMark(encoding));
     switch (encoding) {
-        case ProfileEncoding::Utf16Le:
-            return std::string(Utf16LeByteOrderMark) + Utf8ToUtf16Bytes(text, false);
-        case ProfileEncoding::Utf16Be:
-            return std::string(Utf16BeByteOrderMark) + Utf8ToUtf16Bytes(text, true);
-        case ProfileEncoding::Utf8WithMark:
-            return std::string(Utf8ByteOrderMark) + text;
-        case ProfileEncoding::Utf8:
+        case base::MarkedEncoding::Utf16Le:
+            return mark + base::Utf8ToUtf16Bytes(text, base::ByteOrder::LittleEndian);
+        case base::MarkedEncoding::Utf16Be:
+            return mark + base::Utf8ToUtf16Bytes(text, base::ByteOrder::BigEndian);
+        case base::MarkedEncoding::Utf8:
+        case base::MarkedEncoding::None:
             break;
     }
-    return text;
+    return mark + text;
 }
 
 ProfileFile ParseProfile(const std::string& fileBytes) {
@@ -111,36 +66,27 @@ ProfileFile ParseProfile(const std::string& fileBytes) {
                        : bytes[firstBreak] == '\n'               ? "\n"
                                                                  : "\r";
     }
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            file.lines.push_back(bytes.substr(start));
-            break;
-        }
-        file.lines.push_back(bytes.substr(start, end - start));
-        start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
+    file.lines = base::SplitLines(bytes);
     return file;
 }
 
 ProfileLine ClassifyLine(const std::string& line) {
     ProfileLine result;
-    const std::string trimmed = TrimBlanks(line);
+    const std::string trimmed = base::Trim(line);
     if (trimmed.empty() || trimmed[0] == ';')
         return result;
     if (trimmed[0] == '[') {
         const std::size_t close = trimmed.find(']');
         result.kind = ProfileLine::Section;
-        result.name = TrimBlanks(
+        result.name = base::Trim(
             trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
         return result;
     }
     const std::size_t equals = trimmed.find('=');
     result.kind = ProfileLine::Entry;
-    result.name = TrimBlanks(trimmed.substr(0, equals));
+    result.name = base::Trim(trimmed.substr(0, equals));
     if (equals != std::string::npos)
-        result.value = TrimBlanks(trimmed.substr(equals + 1));
+        result.value = base::Trim(trimmed.substr(equals + 1));
     return result;
 }
 
@@ -245,14 +191,14 @@ bool WriteProfileString(const std::string& fileName, const std::string& section,
             } else {
                 std::size_t insertAt = SectionEnd(file, *sectionLine);
                 while (insertAt > *sectionLine + 1 &&
-                       TrimBlanks(file.lines[insertAt - 1]).empty()) {
+                       base::Trim(file.lines[insertAt - 1]).empty()) {
                     --insertAt;
                 }
                 file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                                   entry);
             }
         } else {
-            if (!file.lines.empty() && !TrimBlanks(file.lines.back()).empty()) {
+            if (!file.lines.empty() && !base::Trim(file.lines.back()).empty()) {
                 file.lines.emplace_back();
             }
             file.lines.push_back("[" + section + "]");

@@ -3,8 +3,8 @@
 //
 //   Windows Registry Editor Version 5.00
 //
-//   [HKEY_LOCAL_MACHINE\SOFTWARE\brevon\Quarvis Service for Antivirus]
-//   "InstallDir"="/opt/quarvis"
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Vendor\Product]
+//   "InstallDir"="/opt/product"
 //   "Count"=dword:0000000a
 //
 // Key paths and value names compare without regard to case. A file holds the sections of its own
@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "base/text_lines.h"
+#include "base/unicode.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "posix_support.h"
@@ -42,20 +44,26 @@ const RootNames& NamesOf(RegistryRoot root) {
     return root == RegistryRoot::LocalMachine ? Roots[0] : Roots[1];
 }
 
+RegistryRootFiles rootFiles;
+
 std::string RootFileName(RegistryRoot root) {
-    const char* configured =
-        std::getenv(root == RegistryRoot::LocalMachine ? "QUARVIS_HKLM" : "QUARVIS_HKCU");
+    const bool machine = root == RegistryRoot::LocalMachine;
+    const std::string& variable =
+        machine ? rootFiles.localMachineVariable : rootFiles.currentUserVariable;
+    const char* configured = variable.empty() ? nullptr : std::getenv(variable.c_str());
     if (configured && *configured)
         return configured;
-    if (root == RegistryRoot::LocalMachine)
-        return "/etc/quarvis/hklm.reg";
+    if (machine)
+        return rootFiles.localMachineDefault;
+    if (rootFiles.currentUserDefaultBelowHome.empty())
+        return std::string();
     const char* home = std::getenv("HOME");
     std::string homeFolder = home && *home ? home : "";
     if (homeFolder.empty()) {
         if (const passwd* user = getpwuid(getuid()))
             homeFolder = user->pw_dir;
     }
-    return homeFolder + "/.config/quarvis/hkcu.reg";
+    return homeFolder + "/" + rootFiles.currentUserDefaultBelowHome;
 }
 
 // "A\\\\B\\" -> "A\\B": no empty components, so that spellings with doubled or trailing
@@ -75,13 +83,6 @@ std::string NormaliseKeyPath(const std::string& path) {
         start = end + 1;
     }
     return result;
-}
-
-std::string Trim(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // One line of a section: a value, or any other line (comment) kept as it stands.
@@ -163,45 +164,31 @@ std::optional<SectionLine> ParseValueLine(const std::string& line) {
     } else {
         return std::nullopt;
     }
-    const std::string rest = Trim(line.substr(pos));
+    const std::string rest = base::Trim(line.substr(pos));
     if (rest.empty() || rest[0] != '=')
         return std::nullopt;
-    value.data = Trim(rest.substr(1));
+    value.data = base::Trim(rest.substr(1));
     return value;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
-
 std::string DecodeFileText(std::string bytes) {
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {  // regedit's UTF-16LE
-        std::u16string units;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                           static_cast<unsigned char>(bytes[i + 1]) << 8);
-        }
-        return Utf16ToUtf8(units);
+    // regedit writes UTF-16LE; no other UTF-16 is read.
+    if (base::EncodingByMark(bytes) == base::MarkedEncoding::Utf16Le) {
+        return base::Utf16BytesToUtf8(
+            std::string_view(bytes).substr(
+                base::ByteOrderMark(base::MarkedEncoding::Utf16Le).size()),
+            base::ByteOrder::LittleEndian);
     }
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        bytes.erase(0, 3);
+    if (base::EncodingByMark(bytes) == base::MarkedEncoding::Utf8)
+        bytes.erase(0, base::ByteOrderMark(base::MarkedEncoding::Utf8).size());
     return AnsiToUtf8(bytes);
 }
 
 RegistryFile ParseRegistryFile(const std::string& text) {
     RegistryFile file;
-    const std::vector<std::string> lines = SplitLines(text);
+    const std::vector<std::string> lines = base::SplitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line = Trim(lines[i]);
+        std::string line = base::Trim(lines[i]);
         if (line.empty())
             continue;
         if (line[0] == '[') {
@@ -216,7 +203,7 @@ RegistryFile ParseRegistryFile(const std::string& text) {
         while (line.back() == '\\' && line.find("=hex") != std::string::npos &&
                i + 1 < lines.size()) {
             line.pop_back();
-            line += Trim(lines[++i]);
+            line += base::Trim(lines[++i]);
         }
         if (auto value = ParseValueLine(line)) {
             file.sections.back().lines.push_back(std::move(*value));
@@ -295,7 +282,7 @@ std::optional<std::string> DecodeHexBytes(const std::string& list) {
         std::size_t end = list.find(',', start);
         if (end == std::string::npos)
             end = list.size();
-        const std::string item = Trim(list.substr(start, end - start));
+        const std::string item = base::Trim(list.substr(start, end - start));
         if (!item.empty()) {
             char* parsedEnd = nullptr;
             const unsigned long byte = std::strtoul(item.c_str(), &parsedEnd, 16);
@@ -321,15 +308,11 @@ DecodedValue DecodeValue(const std::string& data) {
     } else if (posix::FoldCase(data.substr(0, 7)) == "hex(2):") {
         // An expandable string: UTF-16LE bytes with a closing NUL.
         if (const auto bytes = DecodeHexBytes(data.substr(7))) {
-            std::u16string units;
-            for (std::size_t i = 0; i + 1 < bytes->size(); i += 2) {
-                units += static_cast<char16_t>(static_cast<unsigned char>((*bytes)[i]) |
-                                               static_cast<unsigned char>((*bytes)[i + 1]) << 8);
-            }
+            std::u16string units = base::Utf16Units(*bytes, base::ByteOrder::LittleEndian);
             while (!units.empty() && units.back() == u'\0')
                 units.pop_back();
             value.kind = ValueKind::Text;
-            value.text = Utf16ToUtf8(units);
+            value.text = base::Utf16ToUtf8(units);
         }
     }
     return value;
@@ -482,6 +465,10 @@ void WritableRegistryKey::WriteDword(const std::string& valueName, unsigned long
     char data[32];
     std::snprintf(data, sizeof data, "dword:%08lx", value & 0xFFFFFFFFul);
     impl_->SetValue(valueName, data);
+}
+
+void SetRegistryRootFiles(const RegistryRootFiles& files) {
+    rootFiles = files;
 }
 
 std::optional<std::string> RegistryRootFile(RegistryRoot root) {

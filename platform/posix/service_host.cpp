@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -258,61 +259,20 @@ int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callback
     }
 }
 
-// The administrator's commands. A usage error exits with 2, as command-line tools do, so that a
-// script can tell a mistyped call from a failed check (1).
-int RunAdministratorCommand(const ServiceCallbacks& callbacks,
-                            const DaemonCommandLine& commandLine) {
-    constexpr int UsageErrorStatus = 2;
-    std::string usageError = commandLine.usageError;
-    switch (commandLine.administrator) {
-        case AdministratorCommand::Help:
-            std::cout << callbacks.helpText << std::flush;
-            return 0;
-        case AdministratorCommand::Version:
-            std::cout << callbacks.versionText << std::endl;
-            return 0;
-        case AdministratorCommand::TestMail:
-            if (callbacks.testMail) {
-                return callbacks.testMail();
-            }
-            usageError = "Unbekannter Schalter: --test-mail";
-            break;
-        case AdministratorCommand::CheckOnce:
-            if (callbacks.checkOnce) {
-                return callbacks.checkOnce();
-            }
-            usageError = "Unbekannter Schalter: --once";
-            break;
-        case AdministratorCommand::None:
-        case AdministratorCommand::UsageError:
-            break;
-    }
-    std::cerr << usageError << "\n\n" << callbacks.helpText << std::flush;
-    return UsageErrorStatus;
-}
-
 }  // namespace
 
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {
-    const DaemonCommandLine commandLine = ParseDaemonCommandLine(arguments);
-    if (commandLine.administrator == AdministratorCommand::TestMail ||
-        commandLine.administrator == AdministratorCommand::CheckOnce) {
-        // Root's run must not leave a snapshot or a log behind that the daemon cannot write.
-        try {
-            DropRootTo(identity.daemonAccount);
-        } catch (const SystemError& error) {
-            std::cerr << PrintableText(error.what()) << std::endl;
-            return 1;
+    if (callbacks.administratorCommand) {
+        if (const std::optional<int> status = callbacks.administratorCommand(arguments)) {
+            return *status;
         }
     }
-    if (commandLine.administrator != AdministratorCommand::None) {
-        return RunAdministratorCommand(callbacks, commandLine);
-    }
-    if (commandLine.service.command == ServiceCommand::Run) {
+    const ServiceCommandLine commandLine = ParseServiceCommandLine(arguments);
+    if (commandLine.command == ServiceCommand::Run) {
         return RunService(identity, callbacks);
     }
-    return RunRegistration(identity, callbacks, commandLine.service);
+    return RunRegistration(identity, callbacks, commandLine);
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

@@ -196,6 +196,8 @@ void WritableRegistryKey::WriteDword(const std::string& valueName, unsigned long
     SetValue(*impl_, valueName, REG_DWORD, &number, sizeof number);
 }
 
+void SetRegistryRootFiles(const RegistryRootFiles&) {}
+
 std::optional<std::string> RegistryRootFile(RegistryRoot) {
     return std::nullopt;
 }

@@ -7,13 +7,9 @@
 
 #include <string>
 
-namespace platform::win32 {
+#include "platform/win32_text.h"
 
-std::wstring Wide(const std::string& utf8);
-std::string Narrow(const wchar_t* text, std::size_t length);
-inline std::string Narrow(const std::wstring& text) {
-    return Narrow(text.data(), text.size());
-}
+namespace platform::win32 {
 
 // The path in the form the file functions accept beyond MAX_PATH: an absolute path is
 // normalised (".", "..", '/') and gets the "\\?\" prefix; a relative path is left as it is.

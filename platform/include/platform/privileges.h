@@ -15,7 +15,7 @@ namespace platform {
 bool DropRootTo(const std::string& account);
 
 // True when others than the file's owner and the members of the process's own group may read
-// the file. (The settings file is root:quarvis 0640: readable by the daemon's group is intended,
+// the file. (A settings file of root:daemon-group 0640: readable by the daemon's group is intended,
 // readable by anyone else is a leak.) Windows: IsReadableByOthers.
 bool IsReadableOutsideOwnGroup(const std::string& path);
 

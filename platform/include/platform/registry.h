@@ -1,6 +1,6 @@
 // Read access to the two registry roots the programs use.
-// Win32: RegOpenKeyExW(KEY_READ | KEY_WOW64_32KEY). POSIX: .reg-format text files
-// ($QUARVIS_HKLM, default /etc/quarvis/hklm.reg; $QUARVIS_HKCU, default $HOME/.config/quarvis/hkcu.reg).
+// Win32: RegOpenKeyExW(KEY_READ | KEY_WOW64_32KEY). POSIX: .reg-format text files, named by the
+// program through SetRegistryRootFiles.
 #pragma once
 
 #include <memory>
@@ -15,14 +15,14 @@ enum class RegistryRoot { LocalMachine, CurrentUser };
 
 // A value exists but is not a text value (REG_SZ / REG_EXPAND_SZ); what() names the value.
 class RegistryTypeError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class RegistryKey {
-public:
+  public:
     // Opens an existing key for reading; nullopt when it does not exist or cannot be read.
-    // keyPath is relative to the root, without a leading backslash, e.g. "SOFTWARE\\brevon\\X".
+    // keyPath is relative to the root, without a leading backslash, e.g. "SOFTWARE\\Vendor\\X".
     static std::optional<RegistryKey> Open(RegistryRoot root, const std::string& keyPath);
 
     RegistryKey(RegistryKey&&) noexcept;
@@ -38,7 +38,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit RegistryKey(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
@@ -46,7 +46,7 @@ private:
 // Write access for the service's install handlers (KEY_READ | KEY_WRITE). Every failure throws
 // SystemError with the system's text.
 class WritableRegistryKey {
-public:
+  public:
     // Opens an existing key; nullopt when it does not exist.
     static std::optional<WritableRegistryKey> OpenExisting(RegistryRoot root,
                                                            const std::string& keyPath);
@@ -61,10 +61,22 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit WritableRegistryKey(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// POSIX: the files that stand for the two roots. Each is the value of its environment variable
+// when that is set and not empty, otherwise its default; the current user's default is below the
+// home folder. The program names them (the platform layer knows no product's paths) before its
+// first registry call; until then a root has no file. Win32 keeps the registry itself.
+struct RegistryRootFiles {
+    std::string localMachineVariable;
+    std::string localMachineDefault;
+    std::string currentUserVariable;
+    std::string currentUserDefaultBelowHome;
+};
+void SetRegistryRootFiles(const RegistryRootFiles& files);
 
 bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath);
 // The file that stands for the root on POSIX, for messages that tell an administrator where a

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,19 +81,16 @@ struct ServiceCallbacks {
     std::function<void()> afterInstall;            // may throw: the install is undone
     std::function<void()> afterUninstall;
 
-    // The administrator's commands of the POSIX daemon ("--test-mail", "--once"), each returning
-    // the exit status; left empty, the switch counts as unknown. The Windows program keeps its
-    // documented switches only: its host never calls these.
-    std::function<int()> testMail;
-    std::function<int()> checkOnce;
-    // "--help" (standard output; after an unknown switch, standard error) and "--version".
-    std::string helpText;
-    std::string versionText;
+    // POSIX: asked first with the whole command line. A value is the exit status of a command
+    // that the layer above recognised and ran; nullopt leaves the command line to the host.
+    // The Windows host never asks.
+    std::function<std::optional<int>(const std::vector<std::string>& arguments)>
+        administratorCommand;
 };
 
-// Parses the command line (INSTALL / UNINSTALL / SILENT after "/" or "-", any case; on POSIX also
-// the administrator's "--" switches) and runs the program: install, uninstall, an administrator's
-// command, or host the service until it stops. Returns the exit code.
+// Parses the command line (INSTALL / UNINSTALL / SILENT after "/" or "-", any case; on POSIX after
+// administratorCommand has declined it) and runs the program: install, uninstall, or host the
+// service until it stops. Returns the exit code.
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments);
 

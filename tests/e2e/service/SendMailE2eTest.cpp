@@ -8,6 +8,7 @@
 
 #include "QuarvisServiceUnit.h"
 #include "SmtpTestServer.h"
+#include "TextConversion.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(SendMailE2eTest, InvalidTlsIndexFailsBeforeConnecting) {
     TServiceQuarvis service;
     Mail mail;
     mail.tlsIndex = "";
-    EXPECT_THROW(Send(service, server, mail), std::invalid_argument);
+    EXPECT_THROW(Send(service, server, mail), ConversionError);
     EXPECT_FALSE(AnyStartsWith(server.Commands(), "CONNECT"));
 }
 

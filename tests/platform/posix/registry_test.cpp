@@ -15,6 +15,7 @@ using platform::RegistryRoot;
 class RegistryFileTest : public testing::Test {
   protected:
     void SetUp() override {
+        platform::SetRegistryRootFiles({"QUARVIS_HKLM", "", "QUARVIS_HKCU", ""});
         setenv("QUARVIS_HKLM", folder_.File("etc/hklm.reg").c_str(), 1);
         setenv("QUARVIS_HKCU", folder_.File("home/hkcu.reg").c_str(), 1);
     }

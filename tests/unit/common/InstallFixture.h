@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "LoadFunctions.h"
+#include "RegistryFiles.h"
 #include "temp_folder.h"
 
 class InstallFixture : public testing::Test {
   protected:
     void SetUp() override {
+        UseQuarvisRegistryFiles();
         setenv("QUARVIS_HKLM", folder_.File("hklm.reg").c_str(), 1);
         IniFileName.clear();
         LogFileName.clear();

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "LoadFunctions.h"
+#include "RegistryFiles.h"
 #include "platform/profile.h"
 
 std::string FakeView::Text(FormControl control) const {
@@ -86,6 +87,7 @@ void InstalledFormTest::SetUp() {
                             << "\"InstallDir\"=\"" << (dir / "install").string() << "\"\n"
                             << "\"LogDir\"=\"" << (dir / "log").string() << "\"\n"
                             << "\"Database\"=\"" << (dir / "snapshot.txt").string() << "\"\n";
+    UseQuarvisRegistryFiles();
     setenv("QUARVIS_HKLM", registry.c_str(), 1);
     IniFileName.clear();
     LogFileName.clear();

@@ -9,6 +9,7 @@
 
 #include "QuarvisServiceUnit.h"
 #include "ServiceFixture.h"
+#include "TextConversion.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(ServiceExecuteTest, ChangeReadsMailSettingsInOrderAndKeepsSnapshotWhenMai
               {"SMTP", "Password", "geheim"},
               {"SMTP", "SMTPServer", "127.0.0.1"}});
     WriteText(Quarantine() / "found.exe", "x");
-    EXPECT_THROW(ChecksBeforeEachPause(1), std::invalid_argument);
+    EXPECT_THROW(ChecksBeforeEachPause(1), ConversionError);
 
     const auto messages = LogMessages();
     const auto check = std::find(messages.begin(), messages.end(), "Service | Start Execute");
@@ -176,7 +177,8 @@ struct IntegerCase {
     bool valid;
 };
 
-TEST(StrToIntTest, AcceptsDecimalIntegersOnly) {
+// The service reads its numbers with the settings window's conversion.
+TEST(ServiceNumberSetting, AcceptsDecimalIntegersOnly) {
     const IntegerCase cases[] = {{"10", 10, true},
                                  {"-5", -5, true},
                                  {"+7", 7, true},
@@ -190,9 +192,9 @@ TEST(StrToIntTest, AcceptsDecimalIntegersOnly) {
                                  {"2147483647", 2147483647, true}};
     for (const IntegerCase& c : cases) {
         if (c.valid) {
-            EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
+            EXPECT_EQ(TextToInt(c.text), c.value) << c.text;
         } else {
-            EXPECT_THROW(StrToInt(c.text), std::invalid_argument) << c.text;
+            EXPECT_THROW(TextToInt(c.text), ConversionError) << c.text;
         }
     }
 }

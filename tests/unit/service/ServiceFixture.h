@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LoadFunctions.h"
+#include "RegistryFiles.h"
 
 class ServiceFixture : public testing::Test {
   public:
@@ -40,6 +41,7 @@ class ServiceFixture : public testing::Test {
         std::filesystem::create_directories(Snapshot().parent_path());
         registry = root / "hklm.reg";
         WriteRegistry(Snapshot().string());
+        UseQuarvisRegistryFiles();
         setenv("QUARVIS_HKLM", registry.c_str(), 1);
         Settings({{"General", "QPath", Quarantine().string()}});
         DebugEnabled = false;

@@ -266,6 +266,7 @@ class PlatformProductRegistryTest : public ::testing::Test {
         folder_ = std::filesystem::temp_directory_path() /
                   ("products-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         std::filesystem::create_directories(folder_);
+        platform::SetRegistryRootFiles({"QUARVIS_HKLM", "", "QUARVIS_HKCU", ""});
         Remember("QUARVIS_HKCU");
         Remember("QUARVIS_HKLM");
     }

@@ -1,4 +1,6 @@
-#include "mail/Base64.h"
+#include "base/base64.h"
+
+namespace base {
 
 std::string Base64(std::string_view bytes) {
     static constexpr char kAlphabet[] =
@@ -28,3 +30,5 @@ std::string Base64(std::string_view bytes) {
     }
     return out;
 }
+
+}  // namespace base

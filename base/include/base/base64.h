@@ -4,4 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace base {
+
 std::string Base64(std::string_view bytes);
+
+}  // namespace base
