@@ -495,8 +495,12 @@ def scenario_minimize_restore(session):
     # Long enough for the remote calls below even where each Wine process starts slowly.
     process = session.start("-t=20", "-log")
     session.watched(watcher)
-    # The animation runs once its OpenGL panel is there (the log is only complete at the end).
-    gl_panel_window()
+    # The animation runs once the panel's water moves (the log is only complete at the end; the
+    # OpenGL panel itself is there before the animation starts).
+    first_file = os.path.join(session.out, "minimize-frame1.png")
+    first = poll(lambda: drawn_frame(first_file), 20, "no drawn frame of the water")
+    poll(lambda: moved_frame(os.path.join(session.out, "minimize-frame2.png"), first), 20,
+         "the water does not move before minimising")
     check(session.remote("syscommand", "TApplication", "minimize")[0] == 0, "minimise failed")
     poll(lambda: session.remote("window", "TmForm", "100")[0] != 0, 20,
          "the window stays visible while minimised")
