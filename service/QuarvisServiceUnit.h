@@ -158,4 +158,3 @@ class TServiceQuarvis {
     // Settings that cannot give a mail are a blind spot as well, told on the same channels.
     IncompleteSettingsReport incompleteSettings{ReportUnreadableFolder};
 };
-
