@@ -9,7 +9,6 @@
 #include "platform/file_listing.h"
 #include "platform/files.h"
 #include "platform/printable.h"
-#include "platform/privileges.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/service_control.h"

@@ -17,7 +17,6 @@
 #include "platform/computer_name.h"
 #include "platform/eventlog.h"
 #include "platform/files.h"
-#include "platform/privileges.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/text.h"

@@ -272,6 +272,19 @@ bool IsReadableByOthers(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
+bool IsReadableOutsideOwnGroup(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    return (status.st_mode & S_IROTH) != 0 ||
+           ((status.st_mode & S_IRGRP) != 0 && status.st_gid != getegid());
+}
+
+bool IsReadOnlyFileSystemError(int code) {
+    return code == EROFS;
+}
+
 void RestrictToOwner(const std::string& path) {
     if (chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0) {
         ThrowSystemError("Rechte nicht änderbar:", path, errno);

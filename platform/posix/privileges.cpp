@@ -75,17 +75,4 @@ bool DropRootTo(const std::string& account) {
     return true;
 }
 
-bool IsReadableOutsideOwnGroup(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return false;
-    }
-    return (status.st_mode & S_IROTH) != 0 ||
-           ((status.st_mode & S_IRGRP) != 0 && status.st_gid != getegid());
-}
-
-bool IsReadOnlyFileSystemError(int code) {
-    return code == EROFS;
-}
-
 }  // namespace platform

@@ -496,6 +496,16 @@ bool IsReadableByOthers(const std::string& path) {
     return result == ERROR_SUCCESS && win32::SecurityDescriptorLetsOthersRead(descriptor);
 }
 
+// Windows has no group of the service's own that should read the file, and no sandbox that
+// turns a folder read-only.
+bool IsReadableOutsideOwnGroup(const std::string& path) {
+    return IsReadableByOthers(path);
+}
+
+bool IsReadOnlyFileSystemError(int /*code*/) {
+    return false;
+}
+
 // An explicit DACL that is protected: the folder's entries (in Program Files, read for Users)
 // are no longer inherited, also not when the folder's rights change later. Set as a whole with
 // SetFileSecurityW and SE_DACL_PROTECTED in the descriptor: Wine's SetNamedSecurityInfoW merges

@@ -106,4 +106,13 @@ std::string ProgramPath();
 bool IsReadableByOthers(const std::string& path);
 void RestrictToOwner(const std::string& path);
 
+// True when others than the file's owner and the members of the process's own group may read
+// the file. (A settings file of root:daemon-group 0640: readable by the daemon's group is intended,
+// readable by anyone else is a leak.) Windows: IsReadableByOthers.
+bool IsReadableOutsideOwnGroup(const std::string& path);
+
+// True for the system error code of a write to a read-only file system, which is what a
+// sandboxed service gets for a path outside the folders it may write.
+bool IsReadOnlyFileSystemError(int code);
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/privileges.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
