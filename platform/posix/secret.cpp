@@ -3,6 +3,8 @@
 // readable by its owner only instead.
 #include "platform/secret.h"
 
+#include "platform/texts.h"
+
 #include <stdexcept>
 
 namespace platform {
@@ -12,7 +14,7 @@ bool SecretProtectionAvailable() {
 }
 
 std::string ProtectSecret(const std::string&) {
-    throw std::runtime_error("Kennwortschutz durch das Betriebssystem ist hier nicht verfügbar");
+    throw std::runtime_error(Say(SecretText::NotAvailable));
 }
 
 std::optional<std::string> UnprotectSecret(const std::string&) {
