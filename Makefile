@@ -14,12 +14,12 @@ setup-native:
 
 build-native: setup-native
 	cmake --preset native
-	cmake --build --preset native
+	. scripts/jobs.sh && cmake --build --preset native
 
 # The 32-bit product build.
 build-win32: setup
 	cmake --preset win32
-	cmake --build --preset win32
+	. scripts/jobs.sh && cmake --build --preset win32
 
 demo: setup-native
 	bash scripts/demo.sh
