@@ -6,6 +6,8 @@
 // MSG_NOSIGNAL) and lets the same timed wait serve plain and encrypted reads.
 #include "platform/net.h"
 
+#include "platform/texts.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -96,10 +98,10 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, const AbortProbe&
             return true;
         }
         if (ready < 0 && errno != EINTR) {
-            throw NetworkError("Fehler beim Warten auf die Verbindung: " + SystemErrorText(errno));
+            throw NetworkError(Say(NetText::WaitFailed, SystemErrorText(errno)));
         }
         if (abort && abort()) {
-            throw NetworkAborted("Warten auf die Verbindung abgebrochen: der Dienst wird beendet.");
+            throw NetworkAborted(Say(NetText::WaitAborted));
         }
         if (ready == 0 && slice == remaining) {
             return false;
@@ -112,7 +114,7 @@ std::string TakeOpenSslErrorText() {
     unsigned long first = ERR_get_error();
     ERR_clear_error();
     if (first == 0) {
-        return "unbekannter Fehler";
+        return Say(NetText::UnknownError);
     }
     std::array<char, 256> text{};
     ERR_error_string_n(first, text.data(), text.size());
@@ -150,7 +152,7 @@ class PosixConnection final : public Connection {
   private:
     void EnsureOpen() const {
         if (socket_.Get() < 0) {
-            throw NetworkError("Die Verbindung zu " + endpoint_ + " ist geschlossen.");
+            throw NetworkError(Say(NetText::ConnectionClosed, endpoint_));
         }
     }
     void SendRaw(std::string_view bytes);
@@ -183,12 +185,11 @@ void PosixConnection::SendRaw(std::string_view bytes) {
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            throw NetworkError("Senden an " + endpoint_ +
-                               " fehlgeschlagen: " + SystemErrorText(errno));
+            throw NetworkError(Say(NetText::SendFailed, endpoint_, SystemErrorText(errno)));
         }
         auto deadline = Clock::now() + std::chrono::milliseconds(kWriteStallMilliseconds);
         if (!WaitFor(socket_.Get(), POLLOUT, deadline, abortRequested_)) {
-            throw NetworkTimeout("Zeitüberschreitung beim Senden an " + endpoint_);
+            throw NetworkTimeout(Say(NetText::SendTimeout, endpoint_));
         }
     }
 }
@@ -203,17 +204,16 @@ void PosixConnection::ReceiveRaw(std::string& into, Clock::time_point deadline) 
             return;
         }
         if (received == 0) {
-            throw NetworkError("Der Server " + endpoint_ + " hat die Verbindung geschlossen.");
+            throw NetworkError(Say(NetText::PeerClosed, endpoint_));
         }
         if (errno == EINTR) {
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            throw NetworkError("Empfangen von " + endpoint_ +
-                               " fehlgeschlagen: " + SystemErrorText(errno));
+            throw NetworkError(Say(NetText::ReceiveFailed, endpoint_, SystemErrorText(errno)));
         }
         if (!WaitFor(socket_.Get(), POLLIN, deadline, abortRequested_)) {
-            throw NetworkTimeout("Zeitüberschreitung beim Warten auf Daten von " + endpoint_);
+            throw NetworkTimeout(Say(NetText::ReceiveTimeout, endpoint_));
         }
     }
 }
@@ -234,20 +234,20 @@ void PosixConnection::FeedTlsInput(Clock::time_point deadline) {
     ReceiveRaw(received, deadline);
     if (BIO_write(networkInput_, received.data(), static_cast<int>(received.size())) !=
         static_cast<int>(received.size())) {
-        throw TlsError("TLS-Puffer für " + endpoint_ + " konnte nicht beschrieben werden.");
+        throw TlsError(Say(NetText::TlsBufferFailed, endpoint_));
     }
 }
 
 void PosixConnection::StartTls(const std::string& serverName) {
     EnsureOpen();
     if (ssl_) {
-        throw TlsError("Die Verbindung zu " + endpoint_ + " ist bereits verschlüsselt.");
+        throw TlsError(Say(NetText::TlsAlreadyStarted, endpoint_));
     }
     ERR_clear_error();
     context_.reset(SSL_CTX_new(TLS_client_method()));
     if (!context_ || SSL_CTX_set_min_proto_version(context_.get(), TLS1_2_VERSION) != 1 ||
         SSL_CTX_set_default_verify_paths(context_.get()) != 1) {
-        throw TlsError("TLS konnte nicht eingerichtet werden: " + TakeOpenSslErrorText());
+        throw TlsError(Say(NetText::TlsSetupFailed, TakeOpenSslErrorText()));
     }
     SSL_CTX_set_verify(context_.get(), SSL_VERIFY_PEER, nullptr);
 
@@ -259,7 +259,7 @@ void PosixConnection::StartTls(const std::string& serverName) {
         BIO_free(networkOutput_);
         networkInput_ = networkOutput_ = nullptr;
         ssl_.reset();
-        throw TlsError("TLS konnte nicht eingerichtet werden: " + TakeOpenSslErrorText());
+        throw TlsError(Say(NetText::TlsSetupFailed, TakeOpenSslErrorText()));
     }
     SSL_set_bio(ssl_.get(), networkInput_, networkOutput_);
 
@@ -276,7 +276,7 @@ void PosixConnection::StartTls(const std::string& serverName) {
     }
     if (!nameSet) {
         ssl_.reset();
-        throw TlsError("Ungültiger Servername für TLS: " + serverName);
+        throw TlsError(Say(NetText::TlsInvalidServerName, serverName));
     }
 
     auto deadline = Clock::now() + std::chrono::milliseconds(handshakeTimeoutMilliseconds_);
@@ -300,10 +300,10 @@ void PosixConnection::StartTls(const std::string& serverName) {
         throw;
     } catch (const NetworkTimeout&) {
         ssl_.reset();
-        throw NetworkTimeout("Zeitüberschreitung beim TLS-Handshake mit " + endpoint_);
+        throw NetworkTimeout(Say(NetText::TlsHandshakeTimeout, endpoint_));
     } catch (const NetworkError& error) {
         ssl_.reset();
-        throw TlsError("TLS-Handshake mit " + endpoint_ + " fehlgeschlagen: " + error.what());
+        throw TlsError(Say(NetText::TlsHandshakeFailed, endpoint_, error.what()));
     }
 }
 
@@ -311,10 +311,10 @@ void PosixConnection::ThrowHandshakeFailure(const std::string& serverName) {
     long verifyResult = SSL_get_verify_result(ssl_.get());
     if (verifyResult != X509_V_OK) {
         ERR_clear_error();
-        throw TlsError("Das TLS-Zertifikat von " + serverName +
-                       " wurde nicht akzeptiert: " + X509_verify_cert_error_string(verifyResult));
+        throw TlsError(Say(NetText::TlsCertificateRejected, serverName,
+                           X509_verify_cert_error_string(verifyResult)));
     }
-    throw TlsError("TLS-Handshake mit " + endpoint_ + " fehlgeschlagen: " + TakeOpenSslErrorText());
+    throw TlsError(Say(NetText::TlsHandshakeFailed, endpoint_, TakeOpenSslErrorText()));
 }
 
 void PosixConnection::Write(std::string_view bytes) {
@@ -329,8 +329,7 @@ void PosixConnection::Write(std::string_view bytes) {
         int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), 16384));
         int written = SSL_write(ssl_.get(), bytes.data(), chunk);
         if (written <= 0) {
-            throw TlsError("Senden über TLS an " + endpoint_ +
-                           " fehlgeschlagen: " + TakeOpenSslErrorText());
+            throw TlsError(Say(NetText::TlsSendFailed, endpoint_, TakeOpenSslErrorText()));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
         FlushTlsOutput();
@@ -357,11 +356,10 @@ std::string PosixConnection::Read(int timeoutMilliseconds) {
         // application data; keep waiting within the same deadline.
         FlushTlsOutput();
         if (error == SSL_ERROR_ZERO_RETURN) {
-            throw NetworkError("Der Server " + endpoint_ + " hat die Verbindung geschlossen.");
+            throw NetworkError(Say(NetText::PeerClosed, endpoint_));
         }
         if (error != SSL_ERROR_WANT_READ) {
-            throw TlsError("Empfangen über TLS von " + endpoint_ +
-                           " fehlgeschlagen: " + TakeOpenSslErrorText());
+            throw TlsError(Say(NetText::TlsReceiveFailed, endpoint_, TakeOpenSslErrorText()));
         }
         FeedTlsInput(deadline);
     }
@@ -434,7 +432,7 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t po
     if (resolveResult != 0) {
         std::string reason =
             resolveResult == EAI_SYSTEM ? SystemErrorText(errno) : gai_strerror(resolveResult);
-        throw NetworkError("Der Hostname " + host + " konnte nicht aufgelöst werden: " + reason);
+        throw NetworkError(Say(NetText::ResolveFailed, host, reason));
     }
 
     int lastError = 0;
@@ -451,10 +449,9 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t po
         }
     }
     if (timedOut) {
-        throw NetworkTimeout("Zeitüberschreitung beim Verbinden mit " + endpoint);
+        throw NetworkTimeout(Say(NetText::ConnectTimeout, endpoint));
     }
-    throw NetworkError("Verbindung mit " + endpoint +
-                       " fehlgeschlagen: " + SystemErrorText(lastError));
+    throw NetworkError(Say(NetText::ConnectFailed, endpoint, SystemErrorText(lastError)));
 }
 
 std::string LocalHostName() {

@@ -16,6 +16,44 @@ enum class SecretText {
 };
 std::string_view Words(SecretText id);
 
+// Network connections (net.h). The details: %1 the peer ("host:port") or the server's name,
+// %2 the reason the system or the TLS library gives.
+enum class NetText {
+    WaitFailed,              // %1 reason
+    WaitAborted,             // the service is being stopped
+    UnknownError,            // the TLS library named no reason
+    WinsockUnavailable,      // the socket library did not start
+    ConnectionClosed,        // %1 peer: used after Close
+    SendFailed,              // %1 peer, %2 reason
+    SendTimeout,             // %1 peer
+    PeerClosed,              // %1 peer
+    ReceiveFailed,           // %1 peer, %2 reason
+    ReceiveTimeout,          // %1 peer
+    ResolveFailed,           // %1 host, %2 reason
+    ConnectTimeout,          // %1 peer
+    ConnectFailed,           // %1 peer, %2 reason
+    TlsAlreadyStarted,       // %1 peer
+    TlsSetupFailed,          // %1 reason
+    TlsInvalidServerName,    // %1 server name
+    TlsBufferFailed,         // %1 peer
+    TlsHandshakeTimeout,     // %1 peer
+    TlsHandshakeFailed,      // %1 peer, %2 reason
+    TlsCertificateMissing,   // %1 peer, %2 reason
+    TlsCertificateRejected,  // %1 server name, %2 reason
+    TlsSendFailed,           // %1 peer, %2 reason
+    TlsReceiveFailed,        // %1 peer, %2 reason
+    // Reasons for a rejected certificate or a failed handshake that the user can act on.
+    ReasonUntrustedRoot,
+    ReasonNameMismatch,
+    ReasonExpired,
+    ReasonWrongUsage,
+    ReasonNoChain,
+    ReasonRevoked,
+    ReasonNoCommonProtocol,
+    ReasonIllegalMessage,
+};
+std::string_view Words(NetText id);
+
 // The report's text with its details filled in.
 template <class Id, class... Details>
 std::string Say(Id id, const Details&... details) {
