@@ -65,7 +65,7 @@ enum class ServiceHostText {
     Uninstalled,
     ExecuteFailed,       // %1 the error that ended the service's work
     UnknownError,        // an error that carries no text (POSIX, both reports)
-    UnknownErrorInline,  // Win32: the same as the detail of ExecuteFailed
+    UnknownErrorInline,  // Win32: the same as the detail of ExecuteFailed, in lower case
     ErrorCaption,        // Win32: the message box of a failure
     InformationCaption,  // Win32: the message box of a success
 };
