@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/change_watch.h"
+#include "platform/texts.h"
 
 namespace platform {
 namespace {
@@ -62,10 +63,8 @@ long ReadSystemLimit(const char* file) {
 std::string LimitReachedText(const char* setting, long limit) {
     const std::string name = std::string("fs.inotify.") + setting;
     const long suggested = limit > 0 ? limit * 2 : 524288;
-    return "die Grenze " + name + " (" + std::to_string(limit) +
-           ") ist erreicht; erhöhen mit \"sysctl -w " + name + "=" + std::to_string(suggested) +
-           "\" und dauerhaft mit einer Zeile \"" + name + "=" + std::to_string(suggested) +
-           "\" in /etc/sysctl.d/";
+    return Say(ChangeWatchText::LimitReached, name, std::to_string(limit),
+               std::to_string(suggested));
 }
 
 class InotifyWatch final : public ChangeWatch {

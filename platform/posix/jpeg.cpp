@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/texts.h"
+
 namespace platform {
 namespace {
 
@@ -75,9 +77,9 @@ JpegImage DecodeJpeg(const std::string& bytes) {
         case Outcome::Ok:
             return image;
         case Outcome::TooLarge:
-            throw JpegError("JPEG-Bild ist zu groß oder hat ein nicht unterstütztes Farbformat");
+            throw JpegError(Say(JpegText::TooLargeOrNotRgb));
         default:
-            throw JpegError(std::string("JPEG-Bild kann nicht gelesen werden: ") + errors.message);
+            throw JpegError(Say(JpegText::Unreadable, errors.message));
     }
 }
 

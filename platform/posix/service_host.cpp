@@ -26,6 +26,7 @@
 #include "platform/privileges.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
+#include "platform/texts.h"
 
 namespace platform {
 namespace {
@@ -217,7 +218,7 @@ std::string ErrorText(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "Unbekannter Fehler";
+        return std::string(Words(ServiceHostText::UnknownError));
     }
 }
 
@@ -233,14 +234,14 @@ int RunRegistration(const ServiceIdentity& identity, const ServiceCallbacks& cal
             Uninstall(identity, callbacks);
         }
     } catch (...) {
-        std::cerr << "Service \"" << identity.displayName << "\" konnte nicht "
-                  << (install ? "installiert" : "deinstalliert") << " werden; Fehler: \""
-                  << PrintableText(ErrorText(std::current_exception())) << "\"" << std::endl;
+        std::cerr << Say(install ? ServiceHostText::InstallFailed
+                                 : ServiceHostText::UninstallFailed,
+                         identity.displayName, PrintableText(ErrorText(std::current_exception())))
+                  << std::endl;
         return 1;
     }
     if (!commandLine.silent) {
-        std::cerr << (install ? "Service erfolgreich installiert"
-                              : "Service erfolgreich deinstalliert")
+        std::cerr << Words(install ? ServiceHostText::Installed : ServiceHostText::Uninstalled)
                   << std::endl;
     }
     return 0;
@@ -253,8 +254,8 @@ int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callback
         callbacks.execute(context);
         return 0;
     } catch (...) {
-        ReportErrorEvent(identity.name, "Service fehlgeschlagen bei execute:" +
-                                            ErrorText(std::current_exception()));
+        ReportErrorEvent(identity.name,
+                         Say(ServiceHostText::ExecuteFailed, ErrorText(std::current_exception())));
         return 1;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "platform/change_watch.h"
 #include "platform/files.h"
+#include "platform/texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -183,8 +184,8 @@ class DirectoryChangesWatch final : public ChangeWatch {
                 CloseFolder();
                 if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
                     code == ERROR_INVALID_PARAMETER) {
-                    SwitchOff("das Dateisystem meldet keine Änderungen (" +
-                              SystemErrorText(static_cast<int>(code)) + ")");
+                    SwitchOff(Say(ChangeWatchText::NoNotifications,
+                                  SystemErrorText(static_cast<int>(code))));
                 }
             }
         }

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/texts.h"
+
 namespace platform {
 
 namespace {
@@ -55,12 +57,11 @@ class ComScope {
     HRESULT result_;
 };
 
-void Check(HRESULT result, const char* step) {
+void Check(HRESULT result, JpegText step) {
     if (FAILED(result)) {
         char code[16];
         std::snprintf(code, sizeof(code), "%08lX", static_cast<unsigned long>(result));
-        throw JpegError(std::string("JPEG-Bild kann nicht gelesen werden (") + step +
-                        ", HRESULT 0x" + code + ")");
+        throw JpegError(Say(JpegText::StepFailed, Words(step), code));
     }
 }
 
@@ -68,52 +69,53 @@ void Check(HRESULT result, const char* step) {
 
 JpegImage DecodeJpeg(const std::string& bytes) {
     if (bytes.size() > std::numeric_limits<DWORD>::max()) {
-        throw JpegError("JPEG-Bild ist zu groß");
+        throw JpegError(Say(JpegText::TooLarge));
     }
     ComScope com;
     ComReference<IWICImagingFactory> factory;
     Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                            IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Receive())),
-          "Bildverarbeitung");
+          JpegText::StepImagingFactory);
 
     // The stream reads the caller's buffer in place; it lives shorter than bytes.
     ComReference<IWICStream> stream;
-    Check(factory->CreateStream(stream.Receive()), "Datenstrom");
+    Check(factory->CreateStream(stream.Receive()), JpegText::StepStream);
     auto* data = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
-    Check(stream->InitializeFromMemory(data, static_cast<DWORD>(bytes.size())), "Datenstrom");
+    Check(stream->InitializeFromMemory(data, static_cast<DWORD>(bytes.size())),
+          JpegText::StepStream);
 
     ComReference<IWICBitmapDecoder> decoder;
     Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
                                            decoder.Receive()),
-          "kein Bild");
+          JpegText::StepDecoder);
     GUID container{};
-    Check(decoder->GetContainerFormat(&container), "Bildformat");
+    Check(decoder->GetContainerFormat(&container), JpegText::StepContainerFormat);
     if (!IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
-        throw JpegError("JPEG-Bild kann nicht gelesen werden: kein JPEG-Bild");
+        throw JpegError(Say(JpegText::Unreadable, Words(JpegText::NoJpeg)));
     }
     ComReference<IWICBitmapFrameDecode> frame;
-    Check(decoder->GetFrame(0, frame.Receive()), "Einzelbild");
+    Check(decoder->GetFrame(0, frame.Receive()), JpegText::StepFrame);
 
     UINT width = 0;
     UINT height = 0;
-    Check(frame->GetSize(&width, &height), "Größe");
+    Check(frame->GetSize(&width, &height), JpegText::StepSize);
     const std::uint64_t pixelCount = std::uint64_t{width} * height;
     if (width == 0 || height == 0 ||
         pixelCount * 4 > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw JpegError("JPEG-Bild hat eine ungültige Größe");
+        throw JpegError(Say(JpegText::InvalidSize));
     }
 
     // Every colour model (grayscale, CMYK, YCbCr) converts to 32-bit BGRA on every WIC
     // implementation; narrower targets are not offered everywhere.
     ComReference<IWICFormatConverter> converter;
-    Check(factory->CreateFormatConverter(converter.Receive()), "Umwandlung");
+    Check(factory->CreateFormatConverter(converter.Receive()), JpegText::StepConverter);
     Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                 nullptr, 0.0, WICBitmapPaletteTypeCustom),
-          "Farbumwandlung");
+          JpegText::StepColourConversion);
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(pixelCount * 4));
     const WICRect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
     Check(converter->CopyPixels(&whole, width * 4, static_cast<UINT>(bgra.size()), bgra.data()),
-          "Bildpunkte");
+          JpegText::StepPixels);
 
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelCount * 3));
     for (std::size_t pixel = 0; pixel < pixelCount; ++pixel) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/files.h"
+#include "platform/texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -57,9 +58,8 @@ HKEY OpenKey(RegistryRoot root, const std::string& keyPath, REGSAM access,
     if (status == ERROR_SUCCESS)
         return key;
     if (throwOnOtherErrors && status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) {
-        win32::ThrowSystemError(
-            "Registrierungsschlüssel " + FullKeyName(root, keyPath) + " kann nicht geöffnet werden",
-            static_cast<DWORD>(status));
+        win32::ThrowSystemError(Say(RegistryText::KeyNotOpened, FullKeyName(root, keyPath)),
+                                static_cast<DWORD>(status));
     }
     return nullptr;
 }
@@ -110,11 +110,11 @@ std::optional<std::string> RegistryKey::ReadString(const std::string& valueName)
     if (status == ERROR_FILE_NOT_FOUND)
         return std::nullopt;
     if (status != ERROR_SUCCESS) {
-        win32::ThrowSystemError("Registrierungswert " + valueName + " nicht lesbar",
+        win32::ThrowSystemError(Say(RegistryText::ValueNotRead, valueName),
                                 static_cast<DWORD>(status));
     }
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
-        throw RegistryTypeError("Ungültiger Datentyp für '" + valueName + "'");
+        throw RegistryTypeError(Say(RegistryText::NotText, valueName));
     }
     // Stored texts may or may not carry their terminating zero; the text ends at the first one.
     const std::size_t end = data.find(L'\0');
@@ -137,7 +137,7 @@ std::vector<std::string> RegistryKey::SubKeyNames() const {
             continue;
         }
         if (status != ERROR_SUCCESS) {
-            win32::ThrowSystemError("Unterschlüssel nicht lesbar", static_cast<DWORD>(status));
+            win32::ThrowSystemError(Say(RegistryText::SubKeysNotRead), static_cast<DWORD>(status));
         }
         names.push_back(win32::Narrow(buffer.data(), length));
         ++index;
@@ -159,9 +159,8 @@ WritableRegistryKey WritableRegistryKey::OpenOrCreate(RegistryRoot root,
                                            nullptr, REG_OPTION_NON_VOLATILE,
                                            KEY_READ | KEY_WRITE | kView, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
-        win32::ThrowSystemError(
-            "Registrierungsschlüssel " + FullKeyName(root, keyPath) + " kann nicht angelegt werden",
-            static_cast<DWORD>(status));
+        win32::ThrowSystemError(Say(RegistryText::KeyNotCreated, FullKeyName(root, keyPath)),
+                                static_cast<DWORD>(status));
     }
     return WritableRegistryKey(std::make_unique<Impl>(key, FullKeyName(root, keyPath)));
 }
@@ -178,8 +177,7 @@ void SetValue(const WritableRegistryKey::Impl& key, const std::string& valueName
         RegSetValueExW(key.key.Get(), win32::Wide(valueName).c_str(), 0, type,
                        static_cast<const BYTE*>(data), static_cast<DWORD>(bytes));
     if (status != ERROR_SUCCESS) {
-        win32::ThrowSystemError("Registrierungswert " + valueName + " in " + key.name +
-                                    " kann nicht geschrieben werden",
+        win32::ThrowSystemError(Say(RegistryText::ValueNotWritten, valueName, key.name),
                                 static_cast<DWORD>(status));
     }
 }
@@ -218,17 +216,15 @@ void DeleteRegistryTree(RegistryRoot root, const std::string& keyPath) {
             return;
         const LSTATUS status = RegDeleteTreeW(key.Get(), nullptr);
         if (status != ERROR_SUCCESS) {
-            win32::ThrowSystemError(
-                "Registrierungsschlüssel " + fullName + " kann nicht gelöscht werden",
-                static_cast<DWORD>(status));
+            win32::ThrowSystemError(Say(RegistryText::KeyNotDeleted, fullName),
+                                    static_cast<DWORD>(status));
         }
     }
     const LSTATUS status =
         RegDeleteKeyExW(RootHandle(root), RelativeKeyPath(keyPath).c_str(), kView, 0);
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-        win32::ThrowSystemError(
-            "Registrierungsschlüssel " + fullName + " kann nicht gelöscht werden",
-            static_cast<DWORD>(status));
+        win32::ThrowSystemError(Say(RegistryText::KeyNotDeleted, fullName),
+                                static_cast<DWORD>(status));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
+#include "platform/texts.h"
 #include "service_recovery.h"
 #include "win32_support.h"
 
@@ -71,21 +72,16 @@ struct KernelHandleCloser {
 using KernelHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, KernelHandleCloser>;
 
 void ShowMessage(const std::string& text, bool error) {
-    MessageBoxW(nullptr, Wide(text).c_str(), error ? L"Fehler" : L"Information",
+    const std::string caption(
+        Words(error ? ServiceHostText::ErrorCaption : ServiceHostText::InformationCaption));
+    MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(),
                 MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
-}
-
-// Formats the failure box: the display name and the error's message in the fixed German text.
-std::string FailureText(const ServiceIdentity& identity, const char* verb,
-                        const std::string& error) {
-    return "Service \"" + identity.displayName + "\" konnte nicht " + verb + " werden; Fehler: \"" +
-           error + "\"";
 }
 
 // One registration change (install or uninstall) with its outcome box. Without administrative
 // rights the manager cannot be opened at all; the program then only tells why and ends.
-int ChangeRegistration(const ServiceIdentity& identity, bool silent, const char* verb,
-                       const char* successText,
+int ChangeRegistration(const ServiceIdentity& identity, bool silent, ServiceHostText failureText,
+                       ServiceHostText successText,
                        const std::function<void(SC_HANDLE manager)>& change) {
     const ScmHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) {
@@ -95,18 +91,19 @@ int ChangeRegistration(const ServiceIdentity& identity, bool silent, const char*
     try {
         change(manager.get());
     } catch (const std::exception& error) {
-        ShowMessage(FailureText(identity, verb, error.what()), true);
+        ShowMessage(Say(failureText, identity.displayName, error.what()), true);
         return 1;
     }
     if (!silent) {
-        ShowMessage(successText, false);
+        ShowMessage(std::string(Words(successText)), false);
     }
     return 0;
 }
 
 int Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, bool silent) {
     return ChangeRegistration(
-        identity, silent, "installiert", "Service erfolgreich installiert", [&](SC_HANDLE manager) {
+        identity, silent, ServiceHostText::InstallFailed, ServiceHostText::Installed,
+        [&](SC_HANDLE manager) {
             const std::wstring imagePath = L"\"" + ProgramPath() + L"\"";
             const ScmHandle service(CreateServiceW(
                 manager, Wide(identity.name).c_str(), Wide(identity.displayName).c_str(),
@@ -138,7 +135,7 @@ int Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, 
 
 int Uninstall(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, bool silent) {
     return ChangeRegistration(
-        identity, silent, "deinstalliert", "Service erfolgreich deinstalliert",
+        identity, silent, ServiceHostText::UninstallFailed, ServiceHostText::Uninstalled,
         [&](SC_HANDLE manager) {
             {
                 const ScmHandle service(
@@ -297,12 +294,11 @@ class RunningService final : public ServiceContext {
             }
             ProcessRequests();
         } catch (const std::exception& error) {
-            ReportErrorEvent(identity_.name,
-                             std::string("Service fehlgeschlagen bei execute:") + error.what());
+            ReportErrorEvent(identity_.name, Say(ServiceHostText::ExecuteFailed, error.what()));
             failed_ = true;
         } catch (...) {
-            ReportErrorEvent(identity_.name,
-                             "Service fehlgeschlagen bei execute:unbekannter Fehler");
+            ReportErrorEvent(identity_.name, Say(ServiceHostText::ExecuteFailed,
+                                                 Words(ServiceHostText::UnknownErrorInline)));
             failed_ = true;
         }
     }

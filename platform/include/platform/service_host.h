@@ -25,8 +25,8 @@ struct ServiceRecovery {
 };
 
 struct ServiceIdentity {
-    std::string name;         // "ServiceQuarvis"
-    std::string displayName;  // "Quarvis Service"
+    std::string name;         // for the service manager (POSIX: <name>.service) and the event log
+    std::string displayName;  // what the service list and the install messages show
     std::string description;  // registry "Description" text
 
     // Windows: the recovery that "/install" sets.

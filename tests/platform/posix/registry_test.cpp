@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include "../temp_folder.h"
 #include "platform/files.h"
 
@@ -68,7 +70,8 @@ TEST_F(RegistryFileTest, NonTextValueThrowsNamingTheValue) {
             key->ReadString(name);
             ADD_FAILURE() << name << " read as text";
         } catch (const platform::RegistryTypeError& error) {
-            EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("Ungültiger Datentyp für '") + name + "'");
         }
     }
 }
@@ -138,9 +141,29 @@ TEST_F(RegistryFileTest, WriteKeepsOtherKeysOtherRootsAndComments) {
 TEST_F(RegistryFileTest, LineBreakInValueIsRefused) {
     auto key =
         platform::WritableRegistryKey::OpenOrCreate(RegistryRoot::CurrentUser, "SOFTWARE\\X");
-    EXPECT_THROW(key.WriteString("A", "one\n\"Injected\"=\"x\""), platform::SystemError);
+    try {
+        key.WriteString("A", "one\n\"Injected\"=\"x\"");
+        ADD_FAILURE() << "a line break written";
+    } catch (const platform::SystemError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Registrierungswert 'A': ", 0), 0u)
+            << error.what();
+    }
     EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "SOFTWARE\\X")->ReadString("Injected"),
               std::nullopt);
+}
+
+TEST_F(RegistryFileTest, RootFileWhoseFolderCannotBeMadeFailsNamingTheFile) {
+    folder_.Write("etc/plain", "a file where the folder should be");
+    const std::string rootFile = folder_.File("etc/plain/sub/hklm.reg");
+    setenv("QUARVIS_HKLM", rootFile.c_str(), 1);
+    try {
+        platform::WritableRegistryKey::OpenOrCreate(RegistryRoot::LocalMachine, "SOFTWARE\\X");
+        ADD_FAILURE() << "a key made below a file";
+    } catch (const platform::SystemError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Registrierungsdatei " + rootFile + ": ", 0), 0u)
+            << error.what();
+        EXPECT_EQ(error.Code(), ENOTDIR);
+    }
 }
 
 TEST_F(RegistryFileTest, DeleteTreeRemovesKeyAndEverythingBelowOnly) {

@@ -83,7 +83,15 @@ TEST(JpegPictureTest, DataThatIsNoJpegIsAFormatError) {
     for (const std::string& bytes :
          {std::string(), std::string("not a jpeg at all"), std::string("\xFF\xD8\xFF\xE0", 4)}) {
         EXPECT_THROW(DecodeJpegPicture(bytes), PictureFormatError);
-        EXPECT_THROW(platform::DecodeJpeg(bytes), platform::JpegError);
+        try {
+            platform::DecodeJpeg(bytes);
+            ADD_FAILURE() << "decoded " << bytes.size() << " bytes";
+        } catch (const platform::JpegError& error) {
+            // The decoder's own reason follows.
+            const std::string text = error.what();
+            EXPECT_EQ(text.rfind("JPEG-Bild kann nicht gelesen werden: ", 0), 0u) << text;
+            EXPECT_GT(text.size(), std::string("JPEG-Bild kann nicht gelesen werden: ").size());
+        }
     }
 }
 

@@ -55,12 +55,37 @@ TEST(WicJpegDecode, PicturesComeOutAsRgbTopRowFirst) {
     }
 }
 
-TEST(WicJpegDecode, DataThatIsNoJpegIsRefused) {
-    const std::string cases[] = {"", "not a picture at all", ReadFixture("picture.png"),
-                                 ReadFixture("red_over_blue.jpg").substr(0, 20)};
-    for (const std::string& bytes : cases) {
-        EXPECT_THROW(platform::DecodeJpeg(bytes), platform::JpegError)
-            << "input of " << bytes.size() << " bytes";
+TEST(WicJpegDecode, DataThatIsNoJpegIsRefusedSayingWhere) {
+    // Another picture format is named as such; data the decoder fails on names the failed step
+    // and the decoder's code, whichever step that is.
+    const std::string stepFailed = "JPEG-Bild kann nicht gelesen werden (";
+    const struct {
+        std::string bytes;
+        std::string text;  // empty: a failed step
+    } cases[] = {
+        {"", ""},
+        {"not a picture at all", ""},
+        {ReadFixture("picture.png"), "JPEG-Bild kann nicht gelesen werden: kein JPEG-Bild"},
+        {ReadFixture("red_over_blue.jpg").substr(0, 20), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("input of " + std::to_string(c.bytes.size()) + " bytes");
+        try {
+            platform::DecodeJpeg(c.bytes);
+            ADD_FAILURE() << "decoded";
+        } catch (const platform::JpegError& error) {
+            const std::string text = error.what();
+            if (!c.text.empty()) {
+                EXPECT_EQ(text, c.text);
+                continue;
+            }
+            const std::size_t code = text.find(", HRESULT 0x");
+            EXPECT_EQ(text.rfind(stepFailed, 0), 0u) << text;
+            ASSERT_NE(code, std::string::npos) << text;
+            EXPECT_GT(code, stepFailed.size()) << "no step in " << text;
+            EXPECT_EQ(text.size(), code + std::string(", HRESULT 0x").size() + 8 + 1) << text;
+            EXPECT_EQ(text.back(), ')') << text;
+        }
     }
 }
 
