@@ -9,7 +9,6 @@
 #include "TestMail.h"
 #include "TextConversion.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 const char* const ApplicationTitle = "QuarvisService GUI";
 const char* const MonitoredServiceName = "ServiceQuarvis";
@@ -46,18 +45,6 @@ const char* const FolderChooserTitle = "Bitte ein Verzeichnis auswählen";
 constexpr int RunningState = 4;
 constexpr char32_t Backspace = 8;
 constexpr char32_t Enter = 13;
-
-std::string ReadSetting(const char* section, const char* key, const char* defaultValue = "") {
-    return GetIni(IniFileName, section, key, defaultValue);
-}
-
-void WriteSetting(const char* section, const char* key, const std::string& value) {
-    SetIni(IniFileName, section, key, value);
-}
-
-bool IsDebugValue(const std::string& value) {
-    return platform::ToUpper(value) == "Y";
-}
 
 std::string StateText(std::uint32_t state) {
     return state < ServiceStateText.size() ? ServiceStateText[state] : ServiceStateText[0];
@@ -120,7 +107,7 @@ bool TForm1::FormCreate() {
         return false;
     }
 
-    Debug = oDebug = DebugEnabled = IsDebugValue(ReadSetting("Debug", "Debug"));
+    Debug = oDebug = DebugEnabled = ReadDebugMode();
     ActionIndex[false] = services_.state(MonitoredServiceName) == RunningState ? 1 : 0;
     ActionIndex[true] = 2;
     if (Debug)
@@ -130,32 +117,37 @@ bool TForm1::FormCreate() {
 
 void TForm1::FormShow() {
     ReadInstallPaths();
-    ChangeText(FormControl::FromEdt, ReadSetting("SMTP", "From"));
-    ChangeText(FormControl::ToEdt, ReadSetting("SMTP", "To"));
-    ChangeText(FormControl::SMTPEdt, ReadSetting("SMTP", "SMTPServer"));
-    SelectPosition(FormControl::TLSCB, TextToInt(ReadSetting("SMTP", "TLSIndex", "0")));
+    ChangeText(FormControl::FromEdt, ReadSetting(Setting::From, Reader::Window));
+    ChangeText(FormControl::ToEdt, ReadSetting(Setting::To, Reader::Window));
+    ChangeText(FormControl::SMTPEdt, ReadSetting(Setting::SmtpServer, Reader::Window));
+    SelectPosition(FormControl::TLSCB, TextToInt(ReadSetting(Setting::TlsIndex, Reader::Window)));
     TLSCBChange();
-    ChangeText(FormControl::PortEdt, ReadSetting("SMTP", "SMTPPort", "25"));
-    ChangeText(FormControl::SubjectEdt, ReadSetting("SMTP", "Subject"));
-    ChangeText(FormControl::MsgEdt, DecodeMultiLineValue(ReadSetting("SMTP", "Message")));
-    ChangeText(FormControl::UserEdt, ReadSetting("SMTP", "Username"));
+    ChangeText(FormControl::PortEdt, ReadSetting(Setting::SmtpPort, Reader::Window));
+    ChangeText(FormControl::SubjectEdt, ReadSetting(Setting::Subject, Reader::Window));
+    ChangeText(FormControl::MsgEdt,
+               DecodeMultiLineValue(ReadSetting(Setting::Message, Reader::Window)));
+    ChangeText(FormControl::UserEdt, ReadSetting(Setting::Username, Reader::Window));
 
-    // The box defaults to the scrambled form for a new setup, but the stored password is
-    // decoded by what the file says (see StoredPasswordIsScrambled).
-    std::string passEncrypt = ReadSetting("General", "PassEncrypt");
+    // The box takes the window's default for a new setup, but the stored password is decoded
+    // by what the file says (see StoredPasswordIsScrambled).
+    std::string passEncrypt = ReadSetting(Setting::PasswordScrambled, Reader::AsStored);
     bool storedScrambled = StoredPasswordIsScrambled(passEncrypt);
-    ChangeChecked(FormControl::PassCB, passEncrypt.empty() || storedScrambled);
-    ChangeText(FormControl::PassEdt,
-               PasswordFromStoredForm(ReadSetting("SMTP", "Password"), storedScrambled));
+    ChangeChecked(FormControl::PassCB,
+                  passEncrypt.empty() ? StoredPasswordIsScrambled(
+                                            SettingOf(Setting::PasswordScrambled).windowDefault)
+                                      : storedScrambled);
+    ChangeText(
+        FormControl::PassEdt,
+        PasswordFromStoredForm(ReadSetting(Setting::Password, Reader::Window), storedScrambled));
 
-    ChangeText(FormControl::PathEdt, ReadSetting("General", "QPath"));
+    ChangeText(FormControl::PathEdt, ReadSetting(Setting::WatchedFolder, Reader::Window));
     ChangeText(FormControl::TimerSpin,
-               std::to_string(TextToInt(ReadSetting("General", "QCheck", "10"))));
+               std::to_string(TextToInt(ReadSetting(Setting::CheckInterval, Reader::Window))));
 
     view_.SetText(FormControl::ServiceStatusLbl, StateText(services_.state(MonitoredServiceName)));
     view_.SetStatusLabelStyle(StatusLabelStyle::Plain);
 
-    Debug = IsDebugValue(ReadSetting("Debug", "Debug"));
+    Debug = ReadDebugMode();
     ChangeChecked(FormControl::DebugCB, Debug);
     DebugEnabled = Debug;
 }
@@ -165,18 +157,18 @@ void TForm1::FromEdtChange() {
 }
 
 void TForm1::CheckChanges() {
-    std::string from = ReadSetting("SMTP", "From");
-    std::string to = ReadSetting("SMTP", "To");
-    std::string server = ReadSetting("SMTP", "SMTPServer");
-    std::string tlsIndex = ReadSetting("SMTP", "TLSIndex");
-    std::string port = ReadSetting("SMTP", "SMTPPort");
-    std::string user = ReadSetting("SMTP", "Username");
-    std::string password = ReadSetting("SMTP", "Password");
-    std::string passEncrypt = ReadSetting("General", "PassEncrypt");
-    std::string subject = ReadSetting("SMTP", "Subject");
-    std::string message = ReadSetting("SMTP", "Message");
-    std::string path = ReadSetting("General", "QPath");
-    std::string interval = ReadSetting("General", "QCheck");
+    std::string from = ReadSetting(Setting::From, Reader::AsStored);
+    std::string to = ReadSetting(Setting::To, Reader::AsStored);
+    std::string server = ReadSetting(Setting::SmtpServer, Reader::AsStored);
+    std::string tlsIndex = ReadSetting(Setting::TlsIndex, Reader::AsStored);
+    std::string port = ReadSetting(Setting::SmtpPort, Reader::AsStored);
+    std::string user = ReadSetting(Setting::Username, Reader::AsStored);
+    std::string password = ReadSetting(Setting::Password, Reader::AsStored);
+    std::string passEncrypt = ReadSetting(Setting::PasswordScrambled, Reader::AsStored);
+    std::string subject = ReadSetting(Setting::Subject, Reader::AsStored);
+    std::string message = ReadSetting(Setting::Message, Reader::AsStored);
+    std::string path = ReadSetting(Setting::WatchedFolder, Reader::AsStored);
+    std::string interval = ReadSetting(Setting::CheckInterval, Reader::AsStored);
 
     auto text = [&](FormControl control) { return view_.Text(control); };
     bool differs = text(FormControl::FromEdt) != from;
@@ -200,20 +192,20 @@ void TForm1::CheckChanges() {
 void TForm1::Button1Click() {
     auto text = [&](FormControl control) { return view_.Text(control); };
     int interval = TimerSpinValue();
-    WriteSetting("General", "QCheck", interval >= 10 ? std::to_string(interval) : "10");
-    WriteSetting("General", "QPath", text(FormControl::PathEdt));
-    WriteSetting("Debug", "Debug", view_.Checked(FormControl::DebugCB) ? "Y" : "N");
-    WriteSetting("SMTP", "From", text(FormControl::FromEdt));
-    WriteSetting("SMTP", "To", text(FormControl::ToEdt));
-    WriteSetting("SMTP", "SMTPServer", text(FormControl::SMTPEdt));
-    WriteSetting("SMTP", "SMTPPort", text(FormControl::PortEdt));
-    WriteSetting("SMTP", "Subject", text(FormControl::SubjectEdt));
-    WriteSetting("SMTP", "Message", EncodeMultiLineValue(text(FormControl::MsgEdt)));
-    WriteSetting("SMTP", "Username", text(FormControl::UserEdt));
+    WriteSetting(Setting::CheckInterval, interval >= 10 ? std::to_string(interval) : "10");
+    WriteSetting(Setting::WatchedFolder, text(FormControl::PathEdt));
+    WriteSetting(Setting::Debug, view_.Checked(FormControl::DebugCB) ? "Y" : "N");
+    WriteSetting(Setting::From, text(FormControl::FromEdt));
+    WriteSetting(Setting::To, text(FormControl::ToEdt));
+    WriteSetting(Setting::SmtpServer, text(FormControl::SMTPEdt));
+    WriteSetting(Setting::SmtpPort, text(FormControl::PortEdt));
+    WriteSetting(Setting::Subject, text(FormControl::SubjectEdt));
+    WriteSetting(Setting::Message, EncodeMultiLineValue(text(FormControl::MsgEdt)));
+    WriteSetting(Setting::Username, text(FormControl::UserEdt));
     bool scrambled = view_.Checked(FormControl::PassCB);
-    WriteSetting("General", "PassEncrypt", scrambled ? "-1" : "0");
-    WriteSetting("SMTP", "Password", StoredPasswordForm(text(FormControl::PassEdt), scrambled));
-    WriteSetting("SMTP", "TLSIndex", std::to_string(view_.Position(FormControl::TLSCB)));
+    WriteSetting(Setting::PasswordScrambled, scrambled ? "-1" : "0");
+    WriteSetting(Setting::Password, StoredPasswordForm(text(FormControl::PassEdt), scrambled));
+    WriteSetting(Setting::TlsIndex, std::to_string(view_.Position(FormControl::TLSCB)));
 
     if (restartMarker_ && view_.AskYesNo("Bestätigen", RestartQuestion))
         Button3Click();
@@ -228,7 +220,7 @@ void TForm1::DebugCBClick() {
     bool checked = view_.Checked(FormControl::DebugCB);
     // Written before DebugEnabled follows the box: switching on logs nothing for this write,
     // switching off logs it.
-    WriteSetting("Debug", "Debug", checked ? "Y" : "N");
+    WriteSetting(Setting::Debug, checked ? "Y" : "N");
     Debug = DebugEnabled = checked;
     bool differs = Debug != oDebug;
     SetChangedMarker(differs);

@@ -10,13 +10,8 @@
 #include "TestMail.h"
 #include "TextConversion.h"
 #include "platform/printable.h"
-#include "platform/text.h"
 
 namespace {
-
-std::string Setting(const char* section, const char* key, const char* defaultValue = "") {
-    return GetIni(IniFileName, section, key, defaultValue);
-}
 
 constexpr int FailureStatus = 1;
 constexpr int FolderNotReadStatus = 3;
@@ -32,17 +27,21 @@ void PrintError(std::ostream& err, const std::exception& error) {
 // which SendTestMail refuses as the window does).
 TestMailSettings StoredTestMailSettings() {
     TestMailSettings mail;
-    mail.from = Setting("SMTP", "From");
-    mail.to = Setting("SMTP", "To");
-    mail.server = Setting("SMTP", "SMTPServer");
-    mail.tlsPosition = TextToInt(Setting("SMTP", "TLSIndex", "0"));
-    mail.port = Setting("SMTP", "SMTPPort", "25");
-    mail.subject = Setting("SMTP", "Subject");
-    const std::string messageTemplate = DecodeMultiLineValue(Setting("SMTP", "Message"));
-    mail.username = Setting("SMTP", "Username");
-    const bool scrambled = StoredPasswordIsScrambled(Setting("General", "PassEncrypt"));
-    mail.password = PasswordFromStoredForm(Setting("SMTP", "Password"), scrambled);
-    mail.body = FormatTestMailBody(messageTemplate, Setting("General", "QPath"));
+    mail.from = ReadSetting(Setting::From, Reader::Window);
+    mail.to = ReadSetting(Setting::To, Reader::Window);
+    mail.server = ReadSetting(Setting::SmtpServer, Reader::Window);
+    mail.tlsPosition = TextToInt(ReadSetting(Setting::TlsIndex, Reader::Window));
+    mail.port = ReadSetting(Setting::SmtpPort, Reader::Window);
+    mail.subject = ReadSetting(Setting::Subject, Reader::Window);
+    const std::string messageTemplate =
+        DecodeMultiLineValue(ReadSetting(Setting::Message, Reader::Window));
+    mail.username = ReadSetting(Setting::Username, Reader::Window);
+    const bool scrambled =
+        StoredPasswordIsScrambled(ReadSetting(Setting::PasswordScrambled, Reader::AsStored));
+    mail.password =
+        PasswordFromStoredForm(ReadSetting(Setting::Password, Reader::Window), scrambled);
+    mail.body =
+        FormatTestMailBody(messageTemplate, ReadSetting(Setting::WatchedFolder, Reader::Window));
     return mail;
 }
 
@@ -115,7 +114,7 @@ platform::InstanceLock LockInstallation() {
 int TestMailCommand(std::ostream& out, std::ostream& err) {
     try {
         CheckInstallation();
-        DebugEnabled = platform::ToUpper(Setting("Debug", "Debug")) == "Y";
+        DebugEnabled = ReadDebugMode();
         SendTestMail(StoredTestMailSettings(), {}, [&out](const SmtpReply& reply) {
             out << PrintableLines(TestMailResultText(reply)) << std::endl;
         });

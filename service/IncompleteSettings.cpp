@@ -7,17 +7,17 @@
 
 std::vector<std::string> MissingSettings() {
     std::vector<std::string> missing;
-    const std::string from = GetIni(IniFileName, "SMTP", "From", "");
-    const std::string to = GetIni(IniFileName, "SMTP", "To", "");
+    const std::string from = ReadSetting(Setting::From, Reader::Service);
+    const std::string to = ReadSetting(Setting::To, Reader::Service);
     try {
         // The mail's own check, so that what is reported here is what would refuse the mail.
         CheckMailAddresses(MailMessage{from, to, "", ""});
     } catch (const std::exception& error) {
         missing.emplace_back(error.what());
     }
-    if (GetIni(IniFileName, "SMTP", "SMTPServer", "").empty())
+    if (ReadSetting(Setting::SmtpServer, Reader::Service).empty())
         missing.emplace_back("Das Feld \"SMTP Server\" ist leer.");
-    if (GetIni(IniFileName, "General", "QPath", "").empty())
+    if (ReadSetting(Setting::WatchedFolder, Reader::Service).empty())
         missing.emplace_back("Das Feld \"Pfad\" (der überwachte Ordner) ist leer.");
     return missing;
 }

@@ -17,7 +17,6 @@
 #include "platform/computer_name.h"
 #include "platform/eventlog.h"
 #include "platform/files.h"
-#include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -34,12 +33,6 @@ std::string ServiceDescription() {
 namespace {
 
 constexpr std::uint32_t PauseMilliseconds = 1000;
-
-// A "General" value as GetIni reads it (an empty value is a missing one), without its line in
-// the debug log.
-std::string SettingWithoutLogLine(const char* key) {
-    return platform::ReadProfileString(IniFileName, "General", key, "", 2048);
-}
 
 std::string ServiceKeyPath() {
     return std::string("SYSTEM\\CurrentControlSet\\Services\\") + ServiceName;
@@ -142,8 +135,9 @@ void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
     // waiting for it. Both read without the settings' debug line: the log of a service that
     // sees no change stays as it always was. Set up before "QCheck" is read, so that the line
     // of that read tells an observer that the watch is in place.
-    notificationsWanted = platform::ToUpper(SettingWithoutLogLine("QNotify")) != "N";
-    FollowWatchedFolder(SettingWithoutLogLine("QPath"));
+    notificationsWanted =
+        platform::ToUpper(ReadSettingWithoutLogLine(Setting::Notifications)) != "N";
+    FollowWatchedFolder(ReadSettingWithoutLogLine(Setting::WatchedFolder));
     int interval = ReadCheckInterval();
     // The mail dialogue asks the host whether a stop has arrived while it waits on the server.
     runningContext = &context;
@@ -259,12 +253,12 @@ void TServiceQuarvis::ReadStartSettings() {
 }
 
 void TServiceQuarvis::ReadDebugSetting() {
-    Debug = platform::ToUpper(GetIni(IniFileName, "Debug", "Debug", "")) == "Y";
+    Debug = ReadDebugMode();
     DebugEnabled = Debug;
 }
 
 int TServiceQuarvis::ReadCheckInterval() const {
-    return TextToInt(GetIni(IniFileName, "General", "QCheck", "10"));
+    return TextToInt(ReadSetting(Setting::CheckInterval, Reader::Service));
 }
 
 int TServiceQuarvis::ReloadStartSettings() {
@@ -301,21 +295,21 @@ void TServiceQuarvis::RunCheck() {
 
 void TServiceQuarvis::MailChange() {
     // The settings are read afresh for every change, in this order (the debug log shows it).
-    const std::string passEncrypt = GetIni(IniFileName, "General", "PassEncrypt", "0");
+    const std::string passEncrypt = ReadSetting(Setting::PasswordScrambled, Reader::Service);
     const std::string password =
-        PasswordFromStoredForm(GetIni(IniFileName, "SMTP", "Password", ""), passEncrypt != "0");
-    const std::string subject = GetIni(IniFileName, "SMTP", "Subject", "");
-    const std::string folder = GetIni(IniFileName, "General", "QPath", "");
+        PasswordFromStoredForm(ReadSetting(Setting::Password, Reader::Service), passEncrypt != "0");
+    const std::string subject = ReadSetting(Setting::Subject, Reader::Service);
+    const std::string folder = ReadSetting(Setting::WatchedFolder, Reader::Service);
     const std::string body = FormatMailBody(
-        DecodeMultiLineValue(GetIni(IniFileName, "SMTP", "Message", "")), folder,
+        DecodeMultiLineValue(ReadSetting(Setting::Message, Reader::Service)), folder,
         RenderChangeList(LastChanges.added, LastChanges.removed, folder, LastChanges.notKept),
         platform::ComputerName());
-    const std::string server = GetIni(IniFileName, "SMTP", "SMTPServer", "");
-    const std::string tlsIndex = GetIni(IniFileName, "SMTP", "TLSIndex", "");
-    const std::string port = GetIni(IniFileName, "SMTP", "SMTPPort", "25");
-    const std::string username = GetIni(IniFileName, "SMTP", "Username", "");
-    const std::string to = GetIni(IniFileName, "SMTP", "To", "");
-    const std::string from = GetIni(IniFileName, "SMTP", "From", "");
+    const std::string server = ReadSetting(Setting::SmtpServer, Reader::Service);
+    const std::string tlsIndex = ReadSetting(Setting::TlsIndex, Reader::Service);
+    const std::string port = ReadSetting(Setting::SmtpPort, Reader::Service);
+    const std::string username = ReadSetting(Setting::Username, Reader::Service);
+    const std::string to = ReadSetting(Setting::To, Reader::Service);
+    const std::string from = ReadSetting(Setting::From, Reader::Service);
     SendMail(from, to, subject, body, server, tlsIndex, port, username, password);
 }
 
@@ -339,10 +333,11 @@ bool TServiceQuarvis::CompareQuarantine() {
     listed.Reserve(stored.size() + stored.size() / 8 + 64,
                    stored.TextBytes() + stored.TextBytes() / 8 + 4096);
     std::vector<platform::UnreadableFolder> unreadable;
-    const std::string folder = GetIni(IniFileName, "General", "QPath", "");
+    const std::string folder = ReadSetting(Setting::WatchedFolder, Reader::Service);
     checkedFolder = folder;
     if (platform::DirectoryExists(folder)) {
-        ListFiles(GetIni(IniFileName, "General", "QPath", ""), listed, "*.*", true, unreadable);
+        ListFiles(ReadSetting(Setting::WatchedFolder, Reader::Service), listed, "*.*", true,
+                  unreadable);
     } else {
         DebugLog("Service | Compare: Directory not valid!");
         // Still a folder without files for the comparison, but no longer a silent one.

@@ -32,8 +32,8 @@ int ProtectSettings() {
     if (IniFileName.empty())
         return ExitFailed;  // no installation key: nothing to protect yet
     if (!platform::FileExists(IniFileName)) {
-        SetIni(IniFileName, "SMTP", "Subject", DefaultSubject);
-        SetIni(IniFileName, "SMTP", "Message", DefaultMessage);
+        WriteSetting(Setting::Subject, DefaultSubject);
+        WriteSetting(Setting::Message, DefaultMessage);
     }
     platform::RestrictToOwner(IniFileName);
     return platform::IsReadableByOthers(IniFileName) ? ExitFailed : 0;

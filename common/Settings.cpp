@@ -1,0 +1,49 @@
+#include "Settings.h"
+
+#include "InstallPaths.h"
+#include "SettingsFile.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr bool TableFollowsSettingOrder() {
+    for (std::size_t i = 0; i < SettingsTable.size(); ++i) {
+        if (static_cast<std::size_t>(SettingsTable[i].setting) != i)
+            return false;
+    }
+    return SettingsTable.size() == static_cast<std::size_t>(Setting::Debug) + 1;
+}
+static_assert(TableFollowsSettingOrder(), "SettingOf indexes the table by Setting");
+
+const char* DefaultFor(const SettingEntry& entry, Reader reader) {
+    switch (reader) {
+        case Reader::Service:
+            return entry.serviceDefault;
+        case Reader::Window:
+            return entry.windowDefault;
+        case Reader::AsStored:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string ReadSetting(Setting setting, Reader reader) {
+    const SettingEntry& entry = SettingOf(setting);
+    return GetIni(IniFileName, entry.section, entry.key, DefaultFor(entry, reader));
+}
+
+void WriteSetting(Setting setting, const std::string& value) {
+    const SettingEntry& entry = SettingOf(setting);
+    SetIni(IniFileName, entry.section, entry.key, value);
+}
+
+std::string ReadSettingWithoutLogLine(Setting setting) {
+    const SettingEntry& entry = SettingOf(setting);
+    return ReadIniWithoutLogLine(IniFileName, entry.section, entry.key);
+}
+
+bool ReadDebugMode() {
+    return platform::ToUpper(ReadSetting(Setting::Debug, Reader::AsStored)) == "Y";
+}

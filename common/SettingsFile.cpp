@@ -1,0 +1,99 @@
+#include "SettingsFile.h"
+
+#include <iostream>
+
+#include "DebugLog.h"
+#include "FilePaths.h"
+#include "InOutError.h"
+#include "InstallPaths.h"
+#include "Settings.h"
+#include "platform/files.h"
+#include "platform/printable.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::size_t IniBufferChars = 2048;
+
+bool IsPasswordKey(const std::string& key) {
+    return platform::ToUpper(key) == platform::ToUpper(SettingOf(Setting::Password).key);
+}
+
+std::string SettingsLine(const char* operation, const std::string& fileName,
+                         const std::string& section, const std::string& key,
+                         const std::string& value) {
+    // The debug log never shows a password.
+    return std::string("Internal | ") + operation + ": " + fileName + " - " + section + " - " +
+           key + " - " + (IsPasswordKey(key) ? std::string() : value);
+}
+
+}  // namespace
+
+void CheckSettingsFile() {
+    // Without the file every setting reads as empty, and the error that follows names an empty
+    // folder or an empty sender instead of the missing file.
+    if (!platform::FileExists(IniFileName))
+        throw InOutError("Einstellungsdatei " + IniFileName + " fehlt");
+    try {
+        ThrowIfPresentButUnreadable(IniFileName);
+    } catch (const platform::NotRegularFileError& error) {
+        throw InOutError("Einstellungsdatei " + IniFileName + ": " + error.Reason(), error.Code());
+    } catch (const platform::SystemError& error) {
+        throw InOutError("Einstellungsdatei " + IniFileName +
+                             " nicht lesbar: " + platform::SystemErrorText(error.Code()),
+                         error.Code());
+    }
+}
+
+std::string GetIni(const std::string& fileName, const std::string& section, const std::string& key,
+                   const std::string& defaultValue) {
+    ReadInstallPaths();
+    CreateFolderPart(fileName);
+    std::string result = ReadIniWithoutLogLine(fileName, section, key);
+    if (result.empty())
+        result = defaultValue;  // present but empty counts as missing
+    if (DebugEnabled)
+        WriteLog(SettingsLine("GetIni", fileName, section, key, result));
+    return result;
+}
+
+std::string ReadIniWithoutLogLine(const std::string& fileName, const std::string& section,
+                                  const std::string& key) {
+    return platform::ReadProfileString(fileName, section, key, "", IniBufferChars);
+}
+
+void SetIni(const std::string& fileName, const std::string& section, const std::string& key,
+            const std::string& value) {
+    ReadInstallPaths();
+    if (DebugEnabled)
+        WriteLog(SettingsLine("SetIni", fileName, section, key, value));
+    CreateFolderPart(fileName);
+    if (!platform::WriteProfileString(fileName, section, key, value)) {
+        throw InOutError("In " + fileName + " kann nicht geschrieben werden");
+    }
+    // The file may hold the mail password: only its owner may read it.
+    try {
+        platform::RestrictToOwner(fileName);
+    } catch (const platform::SystemError& error) {
+        throw InOutError("In " + fileName + " kann nicht geschrieben werden", error.Code());
+    }
+}
+
+bool WarnIfSettingsReadableByOthers() {
+    ReadInstallPaths();
+    // Readable by the process's own group is intended: the daemon's group reads the settings
+    // file that root writes.
+    if (IniFileName.empty() || !platform::FileExists(IniFileName) ||
+        !platform::IsReadableOutsideOwnGroup(IniFileName)) {
+        return false;
+    }
+    if (ReadSettingWithoutLogLine(Setting::Password).empty())
+        return false;
+    const std::string message = "Internal | Die Einstellungsdatei " + IniFileName +
+                                " enthält ein Kennwort und ist für andere Benutzer lesbar";
+    std::cerr << platform::PrintableText(message) << std::endl;
+    if (DebugEnabled)
+        WriteLog(message, TagFail);
+    return true;
+}
