@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -23,30 +21,14 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream input(path, std::ios::binary);
-    std::ostringstream content;
-    content << input.rdbuf();
-    return content.str();
-}
-
-fs::path NewTemporaryFolder(const std::string& prefix) {
-    std::random_device source;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(source()));
-        if (fs::create_directory(folder)) {
-            return folder;
-        }
-    }
-    throw std::runtime_error("no temporary folder for " + prefix);
-}
-
 }  // namespace
 
 const TestCertificates& TestCertificates::Get() {
+    // Removed with everything in it when the process ends.
+    static const TempFolder certificateFolder;
     static const TestCertificates certificates = [] {
         TestCertificates made;
-        made.folder = NewTemporaryFolder("quarvis-test-ca-");
+        made.folder = certificateFolder.Path();
         made.caFile = made.folder / "ca.pem";
         const std::string command =
             ShellQuoted(QUARVIS_MAKE_CA_SCRIPT) + " " + ShellQuoted(made.folder.string());
@@ -56,14 +38,6 @@ const TestCertificates& TestCertificates::Get() {
         ::setenv("SSL_CERT_FILE", made.caFile.c_str(), 1);
         return made;
     }();
-    // Removes the folder when the process ends.
-    static const struct FolderRemover {
-        fs::path folder;
-        ~FolderRemover() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } remover{certificates.folder};
     return certificates;
 }
 
@@ -72,8 +46,7 @@ std::vector<std::string> TestCertificates::ServerArguments(const std::string& na
             (folder / (name + ".key")).string()};
 }
 
-SmtpTestServer::SmtpTestServer(const std::vector<std::string>& arguments)
-    : folder_(NewTemporaryFolder("quarvis-smtp-")) {
+SmtpTestServer::SmtpTestServer(const std::vector<std::string>& arguments) : folder_(temp_.Path()) {
     // Built by appending: "literal" + std::string makes GCC 12 report a false -Wrestrict in
     // release builds.
     std::string command = "exec /usr/bin/python3";
@@ -107,13 +80,12 @@ SmtpTestServer::SmtpTestServer(const std::vector<std::string>& arguments)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::pclose(process_);
-    throw std::runtime_error("SMTP test server did not start: " + ReadFile(folder_ / "server.log"));
+    throw std::runtime_error("SMTP test server did not start: " +
+                             TempFolder::ReadFile(folder_ / "server.log"));
 }
 
 SmtpTestServer::~SmtpTestServer() {
     ::pclose(process_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
 }
 
 std::vector<std::string> SmtpTestServer::Commands() const {
@@ -138,11 +110,11 @@ std::vector<ReceivedMail> SmtpTestServer::Mails() const {
     std::vector<ReceivedMail> mails;
     for (const auto& stem : stems) {
         ReceivedMail mail;
-        mail.raw = ReadFile(stem.string() + ".eml");
-        mail.subject = ReadFile(stem.string() + ".subject.txt");
-        mail.body = ReadFile(stem.string() + ".body.txt");
+        mail.raw = TempFolder::ReadFile(stem.string() + ".eml");
+        mail.subject = TempFolder::ReadFile(stem.string() + ".subject.txt");
+        mail.body = TempFolder::ReadFile(stem.string() + ".body.txt");
         // The summary is the server's own json.dumps(indent=1) output, so plain searches do.
-        const std::string summary = ReadFile(stem.string() + ".json");
+        const std::string summary = TempFolder::ReadFile(stem.string() + ".json");
         mail.overTls = summary.find("\"tls\": true") != std::string::npos;
         const std::string userKey = "\"auth_user\": \"";
         if (const auto at = summary.find(userKey); at != std::string::npos) {

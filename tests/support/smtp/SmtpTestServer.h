@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 // The throwaway certificates of make_ca.sh, made once per process. Making them also points
 // SSL_CERT_FILE at the test CA, so TLS clients of this process trust it.
 struct TestCertificates {
@@ -46,6 +48,7 @@ class SmtpTestServer {
     std::vector<ReceivedMail> Mails() const;
 
   private:
+    TempFolder temp_;  // goes after the server has stopped
     std::filesystem::path folder_;
     std::FILE* process_ = nullptr;  // standard input of the server; closing it stops the server
     int port_ = 0;
