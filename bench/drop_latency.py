@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Drop-to-mail latency of the real QuarvisService: the time from a file landing in the watched
-folder to the mail that lists it being accepted by a local SMTP server (tests/e2e/smtp).
+folder to the mail that lists it being accepted by a local SMTP server (tests/support/smtp).
 
   drop_latency.py --service EXE --smtp-server smtp_server.py --work DIR --notify on|off
                   [--drops 20] [--qcheck 120]

@@ -155,7 +155,7 @@ for notify in on off; do
     rm -rf "$work/latency"
     mkdir -p "$work/latency"
     read -r median max < <(/usr/bin/python3 bench/drop_latency.py \
-        --service "$build/service/QuarvisService" --smtp-server tests/e2e/smtp/smtp_server.py \
+        --service "$build/service/QuarvisService" --smtp-server tests/support/smtp/smtp_server.py \
         --work "$work/latency/run" --notify "$notify" --drops "$drops" --qcheck 120)
     printf "drop to mail, QCheck=120, %d drops, notifications %-3s: median %6.2f s, max %6.2f s%s\n" \
         "$drops" "$notify" "$median" "$max" \

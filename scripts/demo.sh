@@ -46,7 +46,7 @@ quarantine="$demo/Quarantäne"
 mkdir -p "$quarantine" "$demo/install" "$demo/log" "$demo/db" "$demo/mail"
 
 echo "== Starting the SMTP sink on 127.0.0.1"
-"$python" "$repo/tests/e2e/smtp/smtp_server.py" --port-file "$demo/port" \
+"$python" "$repo/tests/support/smtp/smtp_server.py" --port-file "$demo/port" \
     --maildir "$demo/mail" >/dev/null &
 server_pid=$!
 for _ in $(seq 100); do [ -s "$demo/port" ] && break; sleep 0.1; done

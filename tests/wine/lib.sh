@@ -62,6 +62,16 @@ reg_value() {  # key value
     fi
 }
 
+# The installation key. The programs read it in the 32-bit view, also when built for 64 bits,
+# whatever view the suite gave reg_exe; the helpers write and remove it there.
+install_key='HKLM\SOFTWARE\brevon\Quarvis Service for Antivirus'
+write_install_key() {  # install-folder log-folder snapshot-file (Windows paths)
+    wine_run reg add "$install_key" /reg:32 /v InstallDir /d "$1" /f >/dev/null
+    wine_run reg add "$install_key" /reg:32 /v LogDir /d "$2" /f >/dev/null
+    wine_run reg add "$install_key" /reg:32 /v Database /d "$3" /f >/dev/null
+}
+remove_install_key() { wine_run reg delete "$install_key" /reg:32 /f >/dev/null 2>&1; }
+
 # Waits until the file has a line matching the regex.
 wait_for_line() {  # file regex seconds
     local deadline=$((SECONDS + $3))

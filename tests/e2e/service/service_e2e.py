@@ -20,7 +20,7 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SMTP_DIR = os.path.join(HERE, "..", "smtp")
+SMTP_DIR = os.path.join(HERE, "..", "..", "support", "smtp")
 PYTHON = "/usr/bin/python3"  # the interpreter that has aiosmtpd
 SERVICE = None  # set from the command line
 CERTS = None  # the certificates of make_ca.sh, made once per run

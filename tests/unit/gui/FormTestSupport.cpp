@@ -1,11 +1,8 @@
 #include "FormTestSupport.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "LoadFunctions.h"
-#include "RegistryFiles.h"
 #include "platform/profile.h"
 
 std::string FakeView::Text(FormControl control) const {
@@ -77,41 +74,17 @@ ServiceControl FakeServices::Control() {
 }
 
 void InstalledFormTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarvis-gui-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    std::filesystem::path registry = dir / "hklm.reg";
-    std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
-                            << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service for "
-                               "Antivirus]\n"
-                            << "\"InstallDir\"=\"" << (dir / "install").string() << "\"\n"
-                            << "\"LogDir\"=\"" << (dir / "log").string() << "\"\n"
-                            << "\"Database\"=\"" << (dir / "snapshot.txt").string() << "\"\n";
-    UseQuarvisRegistryFiles();
-    setenv("QUARVIS_HKLM", registry.c_str(), 1);
-    IniFileName.clear();
-    LogFileName.clear();
-    DatabaseFileName.clear();
-    DebugEnabled = false;
+    installation_.WriteUsualInstallKey((dir / "snapshot.txt").string());
     ReadInstallPaths();
     iniFile = IniFileName;
     logFile = LogFileName;
-    ASSERT_FALSE(iniFile.empty()) << "installation key not read from " << registry;
+    ASSERT_FALSE(iniFile.empty()) << "installation key not read from "
+                                  << installation_.RegistryFile();
     form.emplace(view, services.Control());
 }
 
-void InstalledFormTest::TearDown() {
-    DebugEnabled = false;
-    IniFileName.clear();
-    LogFileName.clear();
-    DatabaseFileName.clear();
-    unsetenv("QUARVIS_HKLM");
-    std::filesystem::remove_all(dir);
-}
-
 void InstalledFormTest::WriteSettings(const std::string& iniText) {
-    std::filesystem::create_directories(std::filesystem::path(iniFile).parent_path());
-    std::ofstream(iniFile, std::ios::binary | std::ios::trunc) << iniText;
+    TempFolder::WriteFile(iniFile, iniText);
 }
 
 std::optional<std::string> InstalledFormTest::Stored(const std::string& section,
@@ -124,10 +97,7 @@ std::optional<std::string> InstalledFormTest::Stored(const std::string& section,
 }
 
 std::string InstalledFormTest::LogText() const {
-    std::ifstream in(logFile, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return TempFolder::ReadFile(logFile);
 }
 
 std::vector<std::string> InstalledFormTest::LogLinesWith(const std::string& text) const {

@@ -1,4 +1,4 @@
-// A fake window for TForm1 and a throwaway installation (registry file, settings file, log).
+// A fake window for TForm1, opened on a throwaway installation (tests/support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "FormView.h"
 #include "MainForm.h"
+#include "TestInstallation.h"
 
 // Holds control contents like a freshly created window: empty edits, the number box at "10",
 // both lists at their first entry, the status label at "???".
@@ -69,12 +70,10 @@ struct FakeServices {
     ServiceControl Control();
 };
 
-// A temporary installation: QUARVIS_HKLM names a registry file whose installation key points
-// at a temporary folder holding ServiceQuarvis.ini and ServiceQuarvis.log.
+// The installation key points below the temporary folder; ReadInstallPaths has run.
 class InstalledFormTest : public ::testing::Test {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     void WriteSettings(const std::string& iniText);
     // The stored value, nullopt when the key is absent.
@@ -90,7 +89,8 @@ class InstalledFormTest : public ::testing::Test {
     // What typing does: the text changes, then the change event runs.
     void Type(FormControl control, const std::string& text);
 
-    std::filesystem::path dir;
+    TestInstallation installation_;
+    std::filesystem::path dir = installation_.Root();
     std::string iniFile;
     std::string logFile;
     FakeView view;

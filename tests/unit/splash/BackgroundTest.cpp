@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "Texture.h"
 #include "platform/files.h"
 
@@ -263,9 +264,6 @@ TEST(SaveBackgroundFileTest, ClearsAnOldFileBeforeTheWriteAndHidesTheNewOneAfter
 class PlatformProductRegistryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("products-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::create_directories(folder_);
         platform::SetRegistryRootFiles({"QUARVIS_HKLM", "", "QUARVIS_HKCU", ""});
         Remember("QUARVIS_HKCU");
         Remember("QUARVIS_HKLM");
@@ -278,7 +276,6 @@ class PlatformProductRegistryTest : public ::testing::Test {
                 unsetenv(name.c_str());
             }
         }
-        std::filesystem::remove_all(folder_);
     }
     void Remember(const std::string& name) {
         const char* value = std::getenv(name.c_str());
@@ -290,7 +287,8 @@ class PlatformProductRegistryTest : public ::testing::Test {
         setenv(variable, path.c_str(), 1);
     }
 
-    std::filesystem::path folder_;
+    TempFolder temp_;
+    const std::filesystem::path folder_ = temp_.Path();
     std::map<std::string, std::optional<std::string>> saved_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "TempFolder.h"
 #include "platform/files.h"
 
 namespace {
@@ -72,18 +73,12 @@ TEST(RunLogTest, PreviousLogIsSplitAtAnyLineEndAndFollowedBySeparator) {
 
 class RunLogFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("runlog-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-        file_ = (folder_ / SplashLogFileName).string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void SetUp() override { file_ = (folder_ / SplashLogFileName).string(); }
 
     std::string ReadFile() const { return platform::ReadFileBytes(file_); }
 
-    std::filesystem::path folder_;
+    TempFolder temp_;
+    const std::filesystem::path folder_ = temp_.Path();
     std::string file_;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "PictureFiles.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -205,18 +206,10 @@ TEST(DecodeTgaTest, SortsFailuresIntoUnrecognizedFormatAndReadError) {
 class TTextureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("texture-") + info->name() + "-" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::create_directories(folder_);
         previous_ = SetTextureFailureHandler(
             [this](const std::string& message) { shown_.push_back(message); });
     }
-    void TearDown() override {
-        SetTextureFailureHandler(previous_);
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { SetTextureFailureHandler(previous_); }
     std::string Path(const std::string& name, const std::string& bytes) {
         const std::string path = (folder_ / name).string();
         picture_files::WriteFile(path, bytes);
@@ -234,7 +227,8 @@ class TTextureTest : public ::testing::Test {
         return shown_.empty() ? std::string() : shown_.front();
     }
 
-    std::filesystem::path folder_;
+    TempFolder temp_;
+    const std::filesystem::path folder_ = temp_.Path();
     TextureFailureHandler previous_;
     std::vector<std::string> shown_;
 };

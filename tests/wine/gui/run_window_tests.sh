@@ -26,13 +26,12 @@ source "$(dirname "$0")/../lib.sh" 32 60
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-gui-test.XXXXXX")
 server_pid=""
-install_key='HKLM\SOFTWARE\brevon\Quarvis Service for Antivirus'
 program_folder="$WINEPREFIX/drive_c/Program Files/Quarvis Service"
 # The suites of a session share one prefix: the hand-made installation goes with this suite, or
 # the setup's suite after it would take it for one to upgrade.
 cleanup() {
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    reg_exe delete "$install_key" /f >/dev/null 2>&1
+    remove_install_key
     rm -rf "$work" "$program_folder" "$WINEPREFIX/drive_c/ProgramData/Quarvis"
 }
 trap cleanup EXIT
@@ -64,9 +63,8 @@ cp "$gui" "$program_folder/QuarvisServiceGUI.exe"
 [ -n "$splash" ] && cp "$splash" "$program_folder/Splash.exe"
 [ -n "$service" ] && cp "$service" "$program_folder/QuarvisService.exe"
 
-reg_exe add "$install_key" /v InstallDir /d 'C:\ProgramData\Quarvis' /f >/dev/null
-reg_exe add "$install_key" /v LogDir /d 'C:\ProgramData\Quarvis\log' /f >/dev/null
-reg_exe add "$install_key" /v Database /d 'C:\ProgramData\Quarvis\snapshot.txt' /f >/dev/null
+write_install_key 'C:\ProgramData\Quarvis' 'C:\ProgramData\Quarvis\log' \
+    'C:\ProgramData\Quarvis\snapshot.txt'
 
 /usr/bin/python3 "$smtp_server" --port-file "$work/port" --maildir "$work/mail" \
     --commands "$work/commands.log" >"$work/server.out" 2>&1 &

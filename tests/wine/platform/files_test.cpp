@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../platform/temp_folder.h"
+#include "TempFolder.h"
 #include "platform/file_listing.h"
 #include "platform/files.h"
 #include "platform/text.h"

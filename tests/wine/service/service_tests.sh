@@ -183,15 +183,9 @@ scenario_host() {
 
 # --- GetServiceState / ServiceAction against a real service ---------------------------------
 
-install_key='HKLM\SOFTWARE\brevon\Quarvis Service for Antivirus'
-
-# The programs read the installation key in the 32-bit view, also when built for 64 bits.
 set_install_key() {  # folder under C:
-    wine_run reg add "$install_key" /reg:32 /v InstallDir /d "C:\\$1" /f >/dev/null
-    wine_run reg add "$install_key" /reg:32 /v LogDir /d "C:\\$1\\log" /f >/dev/null
-    wine_run reg add "$install_key" /reg:32 /v Database /d "C:\\$1\\db\\snapshot.txt" /f >/dev/null
+    write_install_key "C:\\$1" "C:\\$1\\log" "C:\\$1\\db\\snapshot.txt"
 }
-remove_install_key() { wine_run reg delete "$install_key" /reg:32 /f >/dev/null 2>&1; }
 
 scenario_control() {
     install_program "Program Files/Quarvis Probe"
@@ -346,7 +340,7 @@ scenario_quarvis() {
     # server may have stored the mail, so the stop waits for the answer, at most 20 s, and says
     # so to the manager with its wait hint. This server never answers: the check then ends, the
     # change stays out of the snapshot, and the next start mails it.
-    /usr/bin/python3 "$(dirname "$smtp_server")/../hostile/hostile_smtp.py" --hang dot \
+    /usr/bin/python3 "$(dirname "$smtp_server")/hostile_smtp.py" --hang dot \
         --port-file "$work/hostile.port" --maildir "$work/hostile-mail" \
         --commands "$work/hostile.log" >"$work/hostile.out" 2>&1 &
     background_pids+=("$!")

@@ -1,0 +1,296 @@
+#!/usr/bin/python3
+"""The administrator's command line of the real QuarvisService program.
+
+Usage: cli_e2e.py PATH/TO/QuarvisService VERSION [unittest options]
+
+Uses the throw-away installations and the SMTP test server of the service's end-to-end suite
+(tests/e2e/service/service_e2e.py): each case writes a settings file, runs one command to its
+end and looks at the exit status, standard output and error, the mails and the snapshot.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+
+import service_e2e
+from service_e2e import (FAILED_EVENT, ServiceTestCase, bound_by_permissions,
+                         certificate, scramble)
+
+VERSION = None  # set from the command line
+REFUSED = "Recipient address rejected"
+INSTALL_KEY = ("Installationsschlüssel "
+               "HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service for Antivirus")
+FOLDER_NOT_READ = 3  # --once: checked, but a folder could not be read
+ALREADY_RUNNING = 4  # --once: another process watches the installation
+
+
+def set_install_value(install, name, value):
+    """Changes a value of the installation key; None drops it."""
+    with open(install.registry, encoding="utf-8") as f:
+        lines = [line for line in f.read().splitlines() if not line.startswith('"%s"=' % name)]
+    if value is not None:
+        lines.append('"%s"="%s"' % (name, value))
+    with open(install.registry, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+class CommandTestCase(ServiceTestCase):
+    def run_command(self, *arguments, registry=None, prefix=()):
+        environment = dict(os.environ, QUARVIS_HKLM=registry or self.install.registry,
+                           SSL_CERT_FILE=os.path.join(service_e2e.CERTS, "ca.pem"),
+                           # a registration switch that slipped through must not touch the machine
+                           QUARVIS_SYSTEMD_DIR=os.path.join(self.root, "systemd"))
+        result = subprocess.run(list(prefix) + [service_e2e.SERVICE] + list(arguments),
+                                env=environment,
+                                capture_output=True, timeout=60)
+        return (result.returncode, result.stdout.decode("utf-8", "replace"),
+                result.stderr.decode("utf-8", "replace"))
+
+
+class SwitchTest(CommandTestCase):
+    def test_help_version_and_usage_errors(self):
+        # arguments, exit status, stream that shows the help (or None), text expected there
+        cases = [
+            (["--help"], 0, "out", "--test-mail"),
+            (["--once", "--help"], 0, "out", "--once"),
+            (["--help", "--bogus"], 0, "out", "Aufruf: QuarvisService"),
+            (["--version"], 0, None, "QuarvisService %s\n" % VERSION),
+            (["--bogus"], 2, "err", "Unbekannter Schalter: --bogus"),
+            (["--version", "-x"], 2, "err", "Unbekannter Schalter: -x"),
+            (["tset-mail"], 2, "err", "Unbekannter Schalter: tset-mail"),
+            (["--TEST-MAIL"], 2, "err", "Unbekannter Schalter: --TEST-MAIL"),
+            (["--once", "--test-mail"], 2, "err", "Nur ein Befehl auf einmal"),
+            (["/install", "--once"], 2, "err", "Nur ein Befehl auf einmal"),
+        ]
+        for arguments, status, help_stream, text in cases:
+            with self.subTest(arguments):
+                code, out, err = self.run_command(*arguments)
+                self.assertEqual(code, status, out + err)
+                if help_stream is None:
+                    self.assertEqual(out, text)
+                    continue
+                shown, other = (out, err) if help_stream == "out" else (err, out)
+                self.assertIn(text, shown)
+                self.assertIn("Aufruf: QuarvisService", shown)
+                self.assertEqual(other, "")
+        self.assertFalse(os.path.exists(os.path.join(self.root, "systemd")))
+        self.assertEqual(self.install.log_messages(), [], "no command ran")
+
+
+class TestMailCommandTest(CommandTestCase):
+    # name, server options, settings, expected: ("mail", over TLS, login name) or
+    # ("fail", text on standard error)
+    @staticmethod
+    def cases():
+        return [
+            ("plain", [], {}, ("mail", False, None)),
+            ("implicit TLS", ["--tls", "implicit"] + certificate("server"), {"TLSIndex": "1"},
+             ("mail", True, None)),
+            ("login with the scrambled password",
+             ["--auth", "login", "--credentials", "quarvis:Gehe1m!"],
+             {"Username": "quarvis", "Password": scramble("Gehe1m!"), "PassEncrypt": "-1"},
+             ("mail", False, "quarvis")),
+            ("recipient refused", ["--refuse-recipient", "admin@example.org"], {}, ("fail", REFUSED)),
+            ("login refused", ["--auth", "login", "--refuse-auth"],
+             {"Username": "quarvis", "Password": "x"},
+             ("fail", "535 5.7.8 Authentication credentials invalid")),
+            ("port not a number", [], {"SMTPPort": "fünfundzwanzig"},
+             ("fail", "'fünfundzwanzig' ist kein gültiger Integerwert")),
+            ("port out of range", [], {"SMTPPort": "0"}, ("fail", "'0' ist kein gültiger Port")),
+            ("TLS index outside the list", [], {"TLSIndex": "7"},
+             ("fail", "Keine TLS-Einstellung ausgewählt")),
+            ("message template broken", [], {"Message": "%d Dateien"}, ("fail", "%d Dateien")),
+        ]
+
+    def test_sends_as_the_settings_window_does(self):
+        for number, (name, options, settings, expected) in enumerate(self.cases()):
+            with self.subTest(name):
+                self.begin("case%d" % number)
+                server = self.server(*options)
+                port = settings.pop("SMTPPort", str(server.port))
+                self.install.settings(SMTPPort=port, **settings)
+                code, out, err = self.run_command("--test-mail")
+                if expected[0] == "mail":
+                    self.assertEqual(code, 0, err)
+                    self.assertEqual(out, "Ok: queued as 1\n\n(Code: 250)\n")
+                    self.assertEqual(err, "")
+                    self.assertEqual(len(server.mails()), 1)
+                    mail = server.mail(0)
+                    self.assertEqual(mail["subject"], "Quarantäne geändert")
+                    self.assertTrue(mail["body"].startswith(
+                        "Änderung in %s\nBitte prüfen." % self.install.quarantine), mail["body"])
+                    self.assertEqual((mail["tls"], mail["auth_user"]), expected[1:])
+                    self.assertIn("QUIT", server.commands())
+                else:
+                    self.assertEqual(code, 1, out + err)
+                    self.assertEqual(out, "")
+                    self.assertIn(expected[1], err)
+                    self.assertNotEqual(err.strip(), "")
+                    self.assertEqual(server.mails(), [])
+                # A test mail is no check: the snapshot is neither made nor touched.
+                self.assertFalse(os.path.exists(self.install.snapshot))
+
+    def test_fails_without_a_server_or_an_installation(self):
+        self.server()
+        self.install.settings(SMTPPort="1")  # nothing listens on port 1 of 127.0.0.1
+        code, out, err = self.run_command("--test-mail")
+        self.assertEqual((code, out), (1, ""))
+        self.assertNotEqual(err.strip(), "")
+
+        missing = os.path.join(self.root, "missing.reg")
+        code, out, err = self.run_command("--test-mail", registry=missing)
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("nicht gefunden in " + missing, err)
+
+
+class CheckOnceTest(CommandTestCase):
+    def test_mails_a_change_once_and_keeps_it_until_a_mail_is_accepted(self):
+        server = self.server()
+        refusing = self.server("--refuse-recipient", "admin@example.org")
+        self.install.settings(SMTPPort=str(server.port))
+
+        # step, refusing server?, files to add, exit status, mails at the good server, snapshot
+        quarantine = self.install.quarantine
+        steps = [
+            ("first check of an empty folder", False, [], 0, 0, []),
+            ("nothing changed", False, [], 0, 0, []),
+            ("a file arrived, mail refused", True, ["a/Trojaner.exe"], 1, 0, []),
+            ("the same change, mail accepted", False, [], 0, 1,
+             [os.path.join(quarantine, "a", "Trojaner.exe")]),
+            ("nothing changed since the mail", False, [], 0, 1,
+             [os.path.join(quarantine, "a", "Trojaner.exe")]),
+        ]
+        for name, refused, files, status, mails, snapshot in steps:
+            with self.subTest(name):
+                self.install.settings(
+                    SMTPPort=str((refusing if refused else server).port))
+                for relative in files:
+                    self.install.put(relative)
+                code, out, err = self.run_command("--once")
+                self.assertEqual(code, status, err)
+                self.assertEqual(out, "")
+                if status == 0:
+                    self.assertEqual(err, "")
+                else:
+                    self.assertIn(REFUSED, err)
+                self.assertEqual(len(server.mails()), mails)
+                self.assertEqual(self.install.snapshot_entries(), snapshot)
+        self.assertEqual(server.mail(0)["subject"], "Quarantäne geändert")
+        self.assertEqual(self.install.log_messages().count("Service | Start Execute"), len(steps),
+                         "one check per call")
+
+    def test_fails_when_the_server_cannot_be_reached(self):
+        self.install.settings(SMTPPort="1")
+        self.install.put("Trojaner.exe")
+        code, out, err = self.run_command("--once")
+        self.assertEqual((code, out), (1, ""))
+        self.assertNotEqual(err.strip(), "")
+        self.assertEqual(self.install.snapshot_entries(), [], "the change stays unsent")
+
+
+class BrokenInstallationTest(CommandTestCase):
+    """What is wrong is named, and every command fails, instead of working with empty settings
+    or with files in the root folder."""
+
+    def test_every_command_names_what_is_missing(self):
+        def settings_file(install):
+            return os.path.join(install.root, "install", "ServiceQuarvis.ini")
+
+        # name, preparation of the installation, text on standard error
+        cases = [
+            ("settings file missing", lambda i: os.unlink(settings_file(i)),
+             lambda i: "Einstellungsdatei %s fehlt" % settings_file(i)),
+            ("InstallDir missing", lambda i: set_install_value(i, "InstallDir", None),
+             lambda i: "Wert 'InstallDir' im %s fehlt oder ist leer" % INSTALL_KEY),
+            ("LogDir empty", lambda i: set_install_value(i, "LogDir", ""),
+             lambda i: "Wert 'LogDir' im %s fehlt oder ist leer" % INSTALL_KEY),
+        ]
+        for number, (name, prepare, text) in enumerate(cases):
+            for command in ("--once", "--test-mail", "daemon"):
+                with self.subTest(name=name, command=command):
+                    self.begin("case%d%s" % (number, command.strip("-")))
+                    server = self.server()
+                    self.install.settings(SMTPPort=str(server.port))
+                    self.install.put("Trojaner.exe")
+                    prepare(self.install)
+                    if command == "daemon":
+                        self.start_service()
+                        err = self.wait_for_failure()
+                    else:
+                        code, out, err = self.run_command(command)
+                        self.assertEqual((code, out), (1, ""), err)
+                    self.assertIn(text(self.install), err)
+                    self.assertEqual(server.mails(), [])
+                    self.assertFalse(os.path.exists(self.install.snapshot))
+                    self.assertFalse(os.path.exists(os.path.join(self.install.root, "log")))
+
+
+class CheckOnceStatusTest(CommandTestCase):
+    def test_a_folder_that_could_not_be_read_is_a_status_of_its_own(self):
+        # name, preparation, expected mails (the check is done all the same), text shown
+        def remove_quarantine(install):
+            os.rename(install.quarantine, install.quarantine + ".weg")
+
+        def lock_subfolder(install):
+            folder = os.path.join(install.quarantine, "gesperrt")
+            os.makedirs(folder)
+            os.chmod(folder, 0)
+
+        cases = [("watched folder missing", remove_quarantine, 0, "Überwachter Ordner"),
+                 ("subfolder unreadable", lock_subfolder, 1, "Unterordner")]
+        for number, (name, prepare, mails, shown) in enumerate(cases):
+            with self.subTest(name):
+                self.begin("case%d" % number)
+                server = self.server()
+                self.install.settings(SMTPPort=str(server.port))
+                self.install.put("Trojaner.exe")
+                prepare(self.install)
+                code, out, err = self.run_command("--once", prefix=bound_by_permissions())
+                for folder, _, _ in os.walk(self.install.root):
+                    os.chmod(folder, 0o755)  # so that a test run by another user can remove it
+                self.assertEqual((code, out), (FOLDER_NOT_READ, ""), err)
+                self.assertIn(shown, err)
+                self.assertIn("nicht lesbar", err)
+                self.assertEqual(len(server.mails()), mails)
+
+
+class InstanceLockTest(CommandTestCase):
+    def test_one_process_per_installation(self):
+        server = self.server()
+        self.install.settings(SMTPPort=str(server.port))
+        self.install.put("Trojaner.exe")
+        self.start_service()
+        self.wait_for_mails(server, 1)
+        self.install.put("Wurm.exe")
+        running = "Für diese Installation läuft bereits ein QuarvisService"
+
+        code, out, err = self.run_command("--once")
+        self.assertEqual((code, out), (ALREADY_RUNNING, ""), err)
+        self.assertIn(running, err)
+        code, out, err = self.run_command()  # a second daemon
+        self.assertEqual((code, out), (1, ""), err)
+        self.assertIn(FAILED_EVENT + running, err)
+
+        self.wait_for_mails(server, 2)  # the change mailed once, by the daemon
+        self.wait_for_checks(2)
+        self.assertEqual(len(server.mails()), 2)
+        # A killed daemon leaves its lock file, but not its lock.
+        self.service.send_signal(signal.SIGKILL)
+        self.service.wait()
+        code, out, err = self.run_command("--once")
+        self.assertEqual((code, out, err), (0, "", ""))
+
+
+def main():
+    global VERSION
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    VERSION = sys.argv.pop(2)
+    # The service suite's start: the program from the command line, the test CA, then the tests
+    # of this module.
+    service_e2e.main()
+
+
+if __name__ == "__main__":
+    main()

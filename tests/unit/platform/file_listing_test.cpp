@@ -1,0 +1,117 @@
+// The walk of the watched tree, the same on both systems.
+#include "platform/file_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "platform/files.h"
+
+namespace {
+
+std::vector<std::string> Entries(const platform::PathList& list) {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        entries.emplace_back(list[i]);
+    return entries;
+}
+
+TEST(FileListingTest, ListsEveryFileBelowWithSubfoldersBeforeTheFolderItsOwnFiles) {
+    TempFolder folder;
+    folder.Write("q/top.txt", "x");
+    folder.Write("q/.hidden", "x");
+    folder.Write("q/sub/inner.txt", "x");
+    folder.Write("q/sub/deeper/deep.txt", "x");
+    std::filesystem::create_directories(folder.Path() / "q" / "empty");
+    const std::string root = folder.File("q");
+    const std::string separator(1, platform::PathSeparator);
+
+    platform::PathList files;
+    std::vector<platform::UnreadableFolder> unreadable;
+    platform::ListFilesBelow(root, files, unreadable);
+    const std::vector<std::string> listed = Entries(files);
+
+    EXPECT_TRUE(unreadable.empty());
+    std::vector<std::string> expected = {
+        root + separator + "top.txt", root + separator + ".hidden",
+        root + separator + "sub" + separator + "inner.txt",
+        root + separator + "sub" + separator + "deeper" + separator + "deep.txt"};
+    std::vector<std::string> sortedListed = listed;
+    std::sort(sortedListed.begin(), sortedListed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sortedListed, expected);
+    auto position = [&](const std::string& name) {
+        return std::find_if(listed.begin(), listed.end(),
+                            [&](const std::string& path) { return path.ends_with(name); }) -
+               listed.begin();
+    };
+    EXPECT_LT(position("deep.txt"), position("inner.txt"));
+    EXPECT_LT(position("inner.txt"), position("top.txt"));
+}
+
+TEST(FileListingTest, FolderThatCannotBeListedIsReportedWithItsReason) {
+    TempFolder folder;
+    folder.Write("plain.txt", "x");
+    EXPECT_EQ(platform::FolderListingError(folder.File("")), 0);
+    for (const std::string& path : {folder.File("missing"), folder.File("plain.txt")}) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(platform::FolderListingError(path), 0);
+        platform::PathList files;
+        std::vector<platform::UnreadableFolder> unreadable;
+        platform::ListFilesBelow(path, files, unreadable);
+        EXPECT_EQ(files.size(), 0u);
+        ASSERT_EQ(unreadable.size(), 1u);
+        EXPECT_EQ(unreadable[0].path, path);
+        EXPECT_NE(unreadable[0].code, 0);
+    }
+}
+
+TEST(FileListingTest, NameFilterAndRecursionAreHonoured) {
+    TempFolder folder;
+    folder.Write("q/a.txt", "x");
+    folder.Write("q/b.bin", "x");
+    folder.Write("q/sub.txt/c.txt", "x");
+    folder.Write("q/other/d.txt", "x");
+    platform::FileListingOptions options;
+    options.nameMatches = [](std::string_view name) { return name.ends_with(".txt"); };
+    platform::PathList files;
+    std::vector<platform::UnreadableFolder> unreadable;
+    platform::ListFilesBelow(folder.File("q"), files, unreadable, options);
+    EXPECT_EQ(files.size(), 2u);  // a.txt, sub.txt/c.txt; "other" does not match: not searched
+    options.recurse = false;
+    platform::PathList flat;
+    platform::ListFilesBelow(folder.File("q"), flat, unreadable, options);
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_TRUE(flat[0].ends_with("a.txt"));
+}
+
+TEST(FileListingTest, LinkToFolderIsNeitherWalkedNorListedButLinkToFileIsAFile) {
+    TempFolder folder;
+    folder.Write("q/real/file.txt", "x");
+    std::error_code failed;
+    // A link back to its own parent: a walk that followed it would never end.
+    std::filesystem::create_directory_symlink(folder.Path() / "q", folder.Path() / "q" / "loop",
+                                              failed);
+    if (failed)
+        GTEST_SKIP() << "no symbolic links here: " << failed.message();
+    std::filesystem::create_symlink(folder.Path() / "q" / "real" / "file.txt",
+                                    folder.Path() / "q" / "file-link", failed);
+    ASSERT_FALSE(failed) << "a folder link could be made, a file link not: " << failed.message();
+    platform::PathList files;
+    std::vector<platform::UnreadableFolder> unreadable;
+    platform::ListFilesBelow(folder.File("q"), files, unreadable);
+    std::vector<std::string> listed = Entries(files);
+    std::sort(listed.begin(), listed.end());
+    const std::string separator(1, platform::PathSeparator);
+    const std::vector<std::string> expected{
+        folder.File("q") + separator + "file-link",
+        folder.File("q") + separator + "real" + separator + "file.txt"};
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(unreadable.empty());
+}
+
+}  // namespace

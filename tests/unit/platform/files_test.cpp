@@ -1,0 +1,109 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+#include "TempFolder.h"
+
+namespace {
+
+TEST(FilesTest, ExistenceTellsFilesFromFolders) {
+    TempFolder folder;
+    folder.Write("file.txt", "x");
+    EXPECT_TRUE(platform::FileExists(folder.File("file.txt")));
+    EXPECT_FALSE(platform::DirectoryExists(folder.File("file.txt")));
+    EXPECT_TRUE(platform::DirectoryExists(folder.File("")));
+    EXPECT_FALSE(platform::FileExists(folder.File("")));
+    EXPECT_FALSE(platform::FileExists(folder.File("missing")));
+    EXPECT_FALSE(platform::DirectoryExists(folder.File("missing")));
+}
+
+TEST(FilesTest, CreateDirectoriesMakesMissingParents) {
+    TempFolder folder;
+    EXPECT_TRUE(platform::CreateDirectories(folder.File("a/b/c")));
+    EXPECT_TRUE(platform::DirectoryExists(folder.File("a/b/c")));
+    EXPECT_TRUE(platform::CreateDirectories(folder.File("a/b/c")));  // already there
+    folder.Write("plain", "x");
+    EXPECT_FALSE(platform::CreateDirectories(folder.File("plain/sub")));
+}
+
+TEST(FilesTest, WriteFileAtomicReplacesContentAndLeavesNoTemporaryFile) {
+    TempFolder folder;
+    const std::string file = folder.File("snapshot.txt");
+    platform::WriteFileAtomic(file, "first\r\n");
+    platform::WriteFileAtomic(file, "second\r\n");
+    EXPECT_EQ(platform::ReadFileBytes(file), "second\r\n");
+    platform::WriteFileAtomic(file, "");
+    EXPECT_EQ(platform::ReadFileBytes(file), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    EXPECT_THROW(platform::WriteFileAtomic(folder.File("missing/x.txt"), "x"),
+                 platform::SystemError);
+}
+
+// A killed writer leaves its temporary file behind; the next write of the same target removes
+// it. Those of other targets and other names stay.
+TEST(FilesTest, TemporaryFilesOfGoneWritersAreRemovedAtTheNextWrite) {
+    TempFolder folder;
+    const std::string gone = "4194999";  // no process has this id
+    const struct {
+        std::string name;
+        bool remains;
+    } cases[] = {
+        {"snapshot.txt.~" + gone + "-1.tmp", false},
+        {"snapshot.txt.~" + gone + "-17.tmp", false},
+        {"other.txt.~" + gone + "-1.tmp", true},
+        {"snapshot.txt.~x-1.tmp", true},
+        {"snapshot.txt.~" + gone + "-1.tmp.bak", true},
+        {"snapshot.txt.bak", true},
+    };
+    for (const auto& c : cases)
+        folder.Write(c.name, "alt");
+    platform::WriteFileAtomic(folder.File("snapshot.txt"), "neu");
+    for (const auto& c : cases)
+        EXPECT_EQ(std::filesystem::exists(folder.Path() / c.name), c.remains) << c.name;
+    EXPECT_EQ(folder.Read("snapshot.txt"), "neu");
+}
+
+TEST(FilesTest, AppendToFileCreatesThenAppends) {
+    TempFolder folder;
+    const std::string file = folder.File("log.txt");
+    platform::AppendToFile(file, "one\r\n");
+    platform::AppendToFile(file, "two\r\n");
+    EXPECT_EQ(platform::ReadFileBytes(file), "one\r\ntwo\r\n");
+    EXPECT_THROW(platform::AppendToFile(folder.File("missing/log.txt"), "x"),
+                 platform::SystemError);
+}
+
+TEST(FilesTest, ReadOfMissingFileThrowsWithCode) {
+    TempFolder folder;
+    try {
+        platform::ReadFileBytes(folder.File("missing.txt"));
+        FAIL() << "no error";
+    } catch (const platform::SystemError& error) {
+        EXPECT_NE(error.Code(), 0);
+        EXPECT_FALSE(platform::SystemErrorText(error.Code()).empty());
+    }
+}
+
+TEST(FilesTest, RemoveFileDeletes) {
+    TempFolder folder;
+    folder.Write("x", "1");
+    EXPECT_TRUE(platform::RemoveFile(folder.File("x")));
+    EXPECT_FALSE(platform::FileExists(folder.File("x")));
+    EXPECT_FALSE(platform::RemoveFile(folder.File("x")));
+}
+
+TEST(FilesTest, ProgramPathLiesInProgramFolder) {
+    const std::string program = platform::ProgramPath();
+    const std::string folder = platform::ProgramFolder();
+    EXPECT_TRUE(platform::FileExists(program)) << program;
+    EXPECT_TRUE(platform::DirectoryExists(folder)) << folder;
+    ASSERT_GT(program.size(), folder.size() + 1);
+    EXPECT_EQ(program.substr(0, folder.size() + 1), folder + platform::PathSeparator);
+    EXPECT_NE(program.substr(folder.size() + 1).find("platform_tests"), std::string::npos);
+}
+
+}  // namespace
