@@ -15,7 +15,7 @@ void ListingWalk::Run(const std::string& folder) {
     path_ = folder;
     if (path_.empty() || !IsSeparator(path_.back()))
         path_ += Separator();
-    Walk(0, {});
+    Walk(0, folder);
 }
 
 void ListingWalk::Walk(std::size_t depth, std::string_view name) {

@@ -44,10 +44,11 @@ class ListingWalk {
     // A folder whose entries are missing, or missing in part; named by Path().
     void ReportUnreadable(int code);
 
-    // Opens the folder at Path() and adds its entries to names. The root is depth 0; a folder at
-    // depth > 0 is the entry name of the folder one level up, which stays open until
-    // LeaveFolder(depth - 1). False when nothing of it can be read (reported as the system
-    // sees fit: a folder that vanished meanwhile is no blind spot).
+    // Opens the folder at Path() and adds its entries to names. At depth 0 name is the folder as
+    // Run was given it (Path() may have gained a separator); deeper, it is the entry name in the
+    // folder one level up, which stays open until LeaveFolder(depth - 1). False when nothing of
+    // it can be read (reported as the system sees fit: a folder that vanished meanwhile is no
+    // blind spot).
     virtual bool ReadFolder(std::size_t depth, std::string_view name, FolderNames& names) = 0;
     // The walk is done with the folder at depth.
     virtual void LeaveFolder(std::size_t depth) = 0;

@@ -48,15 +48,11 @@ class TreeWalker final : public portable::ListingWalk {
 
   private:
     bool ReadFolder(std::size_t depth, std::string_view name, FolderNames& names) override {
-        int fd = -1;
-        if (depth == 0) {
-            fd = open(Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        } else {
-            // Relative to the open parent, so that paths of any length are walked.
-            name_.assign(name);
-            fd = openat(dirfd(open_[depth - 1].get()), name_.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
+        name_.assign(name);
+        // Below the root relative to the open parent, so that paths of any length are walked.
+        const int fd = depth == 0 ? open(name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : openat(dirfd(open_[depth - 1].get()), name_.c_str(),
+                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (depth == 0 || !VanishedMeanwhile(errno))
                 ReportUnreadable(errno);

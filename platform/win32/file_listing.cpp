@@ -34,17 +34,15 @@ bool VanishedMeanwhile(DWORD code) {
 
 class TreeWalker final : public portable::ListingWalk {
   public:
-    TreeWalker(const std::string& folder, PathList& files,
-               std::vector<UnreadableFolder>& unreadable, const FileListingOptions& options)
-        // The \\?\ form lifts the MAX_PATH limit for every folder below.
-        : ListingWalk(files, unreadable, options), rootPath_(win32::ExtendedPath(folder)) {}
+    using ListingWalk::ListingWalk;
 
   private:
     // The search pattern is kept in UTF-16 next to the walk's UTF-8 path: a subfolder's name is
     // converted once, not the whole path for every folder.
     bool ReadFolder(std::size_t depth, std::string_view name, FolderNames& names) override {
         if (depth == 0) {
-            widePath_ = rootPath_;
+            // The \\?\ form lifts the MAX_PATH limit for every folder below.
+            widePath_ = win32::ExtendedPath(std::string(name));
             if (widePath_.empty() || !IsSeparator(widePath_.back()))
                 widePath_ += L'\\';
         } else {
@@ -95,7 +93,6 @@ class TreeWalker final : public portable::ListingWalk {
         return path.size() <= 1 || (path.size() == 3 && path[1] == ':');
     }
 
-    const std::wstring rootPath_;
     std::wstring widePath_;
     std::vector<std::size_t> wideEnds_;  // length of widePath_ for each folder from the root down
     std::string utf8Name_;
@@ -105,7 +102,7 @@ class TreeWalker final : public portable::ListingWalk {
 
 void ListFilesBelow(const std::string& folder, PathList& files,
                     std::vector<UnreadableFolder>& unreadable, const FileListingOptions& options) {
-    TreeWalker(folder, files, unreadable, options).Run(folder);
+    TreeWalker(files, unreadable, options).Run(folder);
 }
 
 int FolderListingError(const std::string& folder) {
