@@ -5,8 +5,8 @@
 namespace platform {
 
 void SortTextIgnoreCase(std::vector<std::string>& texts) {
-    const std::vector<std::size_t> order =
-        portable::SortOrderOfTexts(std::vector<std::string_view>(texts.begin(), texts.end()));
+    const std::vector<std::size_t> order = portable::SortOrderOfTexts(
+        texts.size(), [&texts](std::size_t i) { return std::string_view(texts[i]); });
     std::vector<std::string> sorted;
     sorted.reserve(texts.size());
     for (const std::size_t index : order)
@@ -15,11 +15,7 @@ void SortTextIgnoreCase(std::vector<std::string>& texts) {
 }
 
 std::vector<std::size_t> SortOrderOf(const PathList& texts) {
-    std::vector<std::string_view> views;
-    views.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        views.push_back(texts[i]);
-    return portable::SortOrderOfTexts(views);
+    return portable::SortOrderOfTexts(texts.size(), [&texts](std::size_t i) { return texts[i]; });
 }
 
 }  // namespace platform

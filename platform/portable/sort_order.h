@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <numeric>
 #include <string_view>
 #include <vector>
 
 namespace platform::portable {
 
-// The positions of texts in the order SortTextIgnoreCase gives. One system call per text at
-// most, not one per comparison: a listing can hold a million paths.
-std::vector<std::size_t> SortOrderOfTexts(const std::vector<std::string_view>& texts);
+// The positions of the count texts that textAt gives in the order SortTextIgnoreCase gives. One
+// system call per text at most, not one per comparison: a listing can hold a million paths, and
+// for the same reason the texts are asked for one at a time, never copied into a list of their own.
+std::vector<std::size_t> SortOrderOfTexts(
+    std::size_t count, const std::function<std::string_view(std::size_t)>& textAt);
 
 // The positions 0 .. count-1 sorted by less(position, position).
 template <class Less>

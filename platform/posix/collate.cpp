@@ -71,13 +71,15 @@ namespace portable {
 
 // Sort keys of all texts in one buffer, compared bytewise: a key computed once is far cheaper
 // than the collator on each of the n log n pairs.
-std::vector<std::size_t> SortOrderOfTexts(const std::vector<std::string_view>& texts) {
+std::vector<std::size_t> SortOrderOfTexts(
+    std::size_t count, const std::function<std::string_view(std::size_t)>& textAt) {
     icu::Collator& collator = ThreadCollator();
     PackedTexts<char> keys;
-    keys.Reserve(texts.size());
+    keys.Reserve(count);
     std::vector<UChar> utf16(256);
     std::vector<uint8_t> key(256);
-    for (const std::string_view text : texts) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view text = textAt(i);
         int32_t units = 0;
         UErrorCode status = U_ZERO_ERROR;
         // Converted into a reused buffer; ill-formed bytes become U+FFFD as in compareUTF8.
@@ -100,11 +102,11 @@ std::vector<std::size_t> SortOrderOfTexts(const std::vector<std::string_view>& t
         keys.Append(std::string_view(reinterpret_cast<const char*>(key.data()),
                                      static_cast<std::size_t>(length)));
     }
-    return PositionsSortedBy(texts.size(), [&](std::size_t a, std::size_t b) {
+    return PositionsSortedBy(count, [&](std::size_t a, std::size_t b) {
         const int byKey = keys[a].compare(keys[b]);
         if (byKey != 0)
             return byKey < 0;
-        return texts[a] < texts[b];
+        return textAt(a) < textAt(b);
     });
 }
 

@@ -54,13 +54,14 @@ namespace portable {
 
 // Each text is converted to UTF-16 once, into one buffer, not on each of the n log n
 // comparisons.
-std::vector<std::size_t> SortOrderOfTexts(const std::vector<std::string_view>& texts) {
+std::vector<std::size_t> SortOrderOfTexts(
+    std::size_t count, const std::function<std::string_view(std::size_t)>& textAt) {
     PackedTexts<wchar_t> wide;
-    wide.Reserve(texts.size());
+    wide.Reserve(count);
     std::wstring converted;
-    for (const std::string_view text : texts)
-        wide.Append(ToWide(text, converted));
-    return PositionsSortedBy(texts.size(), [&](std::size_t left, std::size_t right) {
+    for (std::size_t i = 0; i < count; ++i)
+        wide.Append(ToWide(textAt(i), converted));
+    return PositionsSortedBy(count, [&](std::size_t left, std::size_t right) {
         return CompareWideInSortOrder(wide[left], wide[right]) < 0;
     });
 }
