@@ -43,7 +43,7 @@ class TreeWalker final : public portable::ListingWalk {
         if (depth == 0) {
             // The \\?\ form lifts the MAX_PATH limit for every folder below.
             widePath_ = win32::ExtendedPath(std::string(name));
-            if (widePath_.empty() || !IsSeparator(widePath_.back()))
+            if (widePath_.empty() || (widePath_.back() != L'\\' && widePath_.back() != L'/'))
                 widePath_ += L'\\';
         } else {
             widePath_.resize(wideEnds_[depth - 1]);
