@@ -12,15 +12,10 @@
 
 #include "FormView.h"
 #include "MainForm.h"
+#include "platform/win32_handles.h"
 
 // A GDI object owned by this window (font, brush), deleted with it.
-struct GdiObjectDeleter {
-    void operator()(HGDIOBJ object) const {
-        if (object)
-            DeleteObject(object);
-    }
-};
-using GdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, GdiObjectDeleter>;
+using platform::win32::GdiObject;
 
 class MainWindow : public FormView {
   public:

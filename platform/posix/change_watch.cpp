@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
 #include "platform/change_watch.h"
 #include "platform/texts.h"
 
@@ -203,11 +204,11 @@ class InotifyWatch final : public ChangeWatch {
                 continue;
             }
             folders_[watch] = folder;
-            DIR* directory = ::opendir(folder.c_str());
-            if (directory == nullptr) {
+            const posix::Directory directory(::opendir(folder.c_str()));
+            if (!directory) {
                 continue;  // unreadable: the check reports it
             }
-            while (const dirent* entry = ::readdir(directory)) {
+            while (const dirent* entry = ::readdir(directory.get())) {
                 if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
                     continue;
                 }
@@ -221,7 +222,6 @@ class InotifyWatch final : public ChangeWatch {
                     pending.push_back(path);
                 }
             }
-            ::closedir(directory);
         }
     }
 

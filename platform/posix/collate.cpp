@@ -9,11 +9,13 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <stdexcept>
+
+#include "../portable/packed_texts.h"
+#include "../portable/sort_order.h"
+#include "platform/texts.h"
 
 namespace platform {
 namespace {
@@ -23,7 +25,7 @@ std::unique_ptr<icu::Collator> CreateCollator() {
     std::unique_ptr<icu::Collator> collator(
         icu::Collator::createInstance(icu::Locale::getDefault(), status));
     if (U_FAILURE(status) || !collator) {
-        throw std::runtime_error(std::string("Sortierung nicht verfügbar: ") + u_errorName(status));
+        throw std::runtime_error(Say(CollateText::Unavailable, u_errorName(status)));
     }
     // CLDR tells "ß" from "ss" at the accent level; Windows, whose order the snapshot had
     // first, treats them as the same letters in another case. One extra rule on top of the
@@ -50,13 +52,30 @@ icu::StringPiece Piece(std::string_view text) {
     return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
 }
 
-// Sort keys of all texts in one buffer, compared bytewise: a listing can hold a million paths,
-// and a key computed once is far cheaper than the collator on each of the n log n pairs.
-template <typename TextAt>
-std::vector<std::size_t> SortOrder(std::size_t count, TextAt textAt) {
+}  // namespace
+
+int CompareTextIgnoreCase(std::string_view left, std::string_view right) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = ThreadCollator().compareUTF8(Piece(left), Piece(right), status);
+    if (U_FAILURE(status))
+        throw std::runtime_error(Say(CollateText::ComparisonFailed));
+    return static_cast<int>(result);
+}
+
+int CompareInSortOrder(std::string_view left, std::string_view right) {
+    const int ignoringCase = CompareTextIgnoreCase(left, right);
+    return ignoringCase != 0 ? ignoringCase : left.compare(right);
+}
+
+namespace portable {
+
+// Sort keys of all texts in one buffer, compared bytewise: a key computed once is far cheaper
+// than the collator on each of the n log n pairs.
+std::vector<std::size_t> SortOrderOfTexts(
+    std::size_t count, const std::function<std::string_view(std::size_t)>& textAt) {
     icu::Collator& collator = ThreadCollator();
-    std::string keys;
-    std::vector<std::size_t> keyEnds(count);
+    PackedTexts<char> keys;
+    keys.Reserve(count);
     std::vector<UChar> utf16(256);
     std::vector<uint8_t> key(256);
     for (std::size_t i = 0; i < count; ++i) {
@@ -73,58 +92,23 @@ std::vector<std::size_t> SortOrder(std::size_t count, TextAt textAt) {
                                  static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
         }
         if (U_FAILURE(status))
-            throw std::runtime_error("Textvergleich fehlgeschlagen");
+            throw std::runtime_error(Say(CollateText::ComparisonFailed));
         int32_t length =
             collator.getSortKey(utf16.data(), units, key.data(), static_cast<int32_t>(key.size()));
         if (length > static_cast<int32_t>(key.size())) {
             key.resize(static_cast<std::size_t>(length));
             length = collator.getSortKey(utf16.data(), units, key.data(), length);
         }
-        keys.append(reinterpret_cast<const char*>(key.data()), static_cast<std::size_t>(length));
-        keyEnds[i] = keys.size();
+        keys.Append(std::string_view(reinterpret_cast<const char*>(key.data()),
+                                     static_cast<std::size_t>(length)));
     }
-    auto keyOf = [&](std::size_t i) {
-        const std::size_t begin = i == 0 ? 0 : keyEnds[i - 1];
-        return std::string_view(keys).substr(begin, keyEnds[i] - begin);
-    };
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int byKey = keyOf(a).compare(keyOf(b));
+    return PositionsSortedBy(count, [&](std::size_t a, std::size_t b) {
+        const int byKey = keys[a].compare(keys[b]);
         if (byKey != 0)
             return byKey < 0;
         return textAt(a) < textAt(b);
     });
-    return order;
 }
 
-}  // namespace
-
-int CompareTextIgnoreCase(std::string_view left, std::string_view right) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result = ThreadCollator().compareUTF8(Piece(left), Piece(right), status);
-    if (U_FAILURE(status))
-        throw std::runtime_error("Textvergleich fehlgeschlagen");
-    return static_cast<int>(result);
-}
-
-int CompareInSortOrder(std::string_view left, std::string_view right) {
-    const int ignoringCase = CompareTextIgnoreCase(left, right);
-    return ignoringCase != 0 ? ignoringCase : left.compare(right);
-}
-
-void SortTextIgnoreCase(std::vector<std::string>& texts) {
-    const std::vector<std::size_t> order =
-        SortOrder(texts.size(), [&texts](std::size_t i) { return std::string_view(texts[i]); });
-    std::vector<std::string> sorted;
-    sorted.reserve(texts.size());
-    for (const std::size_t index : order)
-        sorted.push_back(std::move(texts[index]));
-    texts = std::move(sorted);
-}
-
-std::vector<std::size_t> SortOrderOf(const PathList& texts) {
-    return SortOrder(texts.size(), [&texts](std::size_t i) { return texts[i]; });
-}
-
+}  // namespace portable
 }  // namespace platform

@@ -6,39 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <deque>
-#include <memory>
+#include <vector>
+
+#include "../portable/listing_walk.h"
+#include "handles.h"
 
 namespace platform {
 namespace {
-
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
-using Directory = std::unique_ptr<DIR, DirectoryCloser>;
-
-// Names of one folder, kept until its subfolders are walked (their files come first). One per
-// depth, reused by every folder at that depth, so the walk makes no allocation per entry.
-struct FolderNames {
-    std::string files;
-    std::vector<std::size_t> fileEnds;
-    std::string folders;
-    std::vector<std::size_t> folderEnds;
-
-    void Clear() {
-        files.clear();
-        fileEnds.clear();
-        folders.clear();
-        folderEnds.clear();
-    }
-};
-
-std::string_view Entry(const std::string& names, const std::vector<std::size_t>& ends,
-                       std::size_t index) {
-    const std::size_t begin = index == 0 ? 0 : ends[index - 1];
-    return std::string_view(names).substr(begin, ends[index] - begin);
-}
 
 enum class EntryKind { File, Folder, Skipped };
 
@@ -68,122 +42,71 @@ bool VanishedMeanwhile(int code) {
     return code == ENOENT || code == ENOTDIR || code == ELOOP;
 }
 
-class TreeWalker {
+class TreeWalker final : public portable::ListingWalk {
   public:
-    TreeWalker(PathList& files, std::vector<UnreadableFolder>& unreadable,
-               const FileListingOptions& options)
-        : files_(files), unreadable_(unreadable), options_(options) {}
-
-    void WalkRoot(const std::string& folder) {
-        path_ = folder;
-        if (path_.empty() || path_.back() != '/')
-            path_ += '/';
-        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            ReportUnreadable(errno);
-            return;
-        }
-        Walk(fd, 0);
-    }
+    using ListingWalk::ListingWalk;
 
   private:
-    bool Matches(const char* name) const {
-        return !options_.nameMatches || options_.nameMatches(name);
-    }
-
-    // Walks the open folder at path_ (which ends with a separator); takes ownership of fd.
-    void Walk(int fd, std::size_t depth) {
-        Directory directory(fdopendir(fd));
+    bool ReadFolder(std::size_t depth, std::string_view name, FolderNames& names) override {
+        name_.assign(name);
+        // Below the root relative to the open parent, so that paths of any length are walked.
+        const int fd = depth == 0 ? open(name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : openat(dirfd(open_[depth - 1].get()), name_.c_str(),
+                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (depth == 0 || !VanishedMeanwhile(errno))
+                ReportUnreadable(errno);
+            return false;
+        }
+        posix::Directory directory(fdopendir(fd));
         if (!directory) {
             const int code = errno;
             close(fd);
             ReportUnreadable(code);
-            return;
+            return false;
         }
-        if (levels_.size() <= depth)
-            levels_.emplace_back();
-        FolderNames& names = levels_[depth];
-        names.Clear();
-        ReadNames(directory.get(), names);
-
         const int folderFd = dirfd(directory.get());
-        const std::size_t folderLength = path_.size();
-        for (std::size_t i = 0; i < names.folderEnds.size(); ++i) {
-            const std::string_view name = Entry(names.folders, names.folderEnds, i);
-            path_.append(name);
-            // The name lies in names.folders, which stays put while deeper levels are walked.
-            const int childFd = openat(folderFd, path_.c_str() + folderLength,
-                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (childFd < 0) {
-                if (!VanishedMeanwhile(errno))
-                    unreadable_.push_back({path_, errno});
-            } else {
-                path_ += '/';
-                Walk(childFd, depth + 1);
-            }
-            path_.resize(folderLength);
-        }
-        for (std::size_t i = 0; i < names.fileEnds.size(); ++i) {
-            files_.Append(path_, Entry(names.files, names.fileEnds, i));
-        }
-    }
-
-    void ReadNames(DIR* directory, FolderNames& names) {
-        const int folderFd = dirfd(directory);
         while (true) {
             errno = 0;
-            const dirent* entry = readdir(directory);
+            const dirent* entry = readdir(directory.get());
             if (!entry) {
                 if (errno != 0)
                     ReportUnreadable(errno);  // what was read so far still counts
-                return;
+                break;
             }
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            const char* entryName = entry->d_name;
+            if (entryName[0] == '.' &&
+                (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
                 continue;
             const EntryKind kind = KindOf(folderFd, *entry);
-            if (kind == EntryKind::Skipped || !Matches(name))
-                continue;
-            if (kind == EntryKind::Folder) {
-                if (options_.recurse) {
-                    names.folders.append(name);
-                    names.folderEnds.push_back(names.folders.size());
-                }
-            } else {
-                names.files.append(name);
-                names.fileEnds.push_back(names.files.size());
-            }
+            if (kind != EntryKind::Skipped)
+                names.Add(entryName, kind == EntryKind::Folder, *this);
         }
+        open_.resize(depth);
+        open_.push_back(std::move(directory));
+        return true;
     }
 
-    void ReportUnreadable(int code) {
-        // Reported without the separator that path_ carries while the folder is walked.
-        std::string folder = path_;
-        if (folder.size() > 1)
-            folder.pop_back();
-        unreadable_.push_back({std::move(folder), code});
-    }
+    void LeaveFolder(std::size_t depth) override { open_.resize(depth); }
+    bool IsSeparator(char c) const override { return c == '/'; }
+    char Separator() const override { return '/'; }
+    bool IsBareRoot(std::string_view path) const override { return path.size() <= 1; }
 
-    PathList& files_;
-    std::vector<UnreadableFolder>& unreadable_;
-    const FileListingOptions& options_;
-    std::string path_;
-    std::deque<FolderNames> levels_;  // a deque: a deeper level never moves the shallower ones
+    std::vector<posix::Directory> open_;  // the folders from the root down to the current one
+    std::string name_;
 };
 
 }  // namespace
 
 void ListFilesBelow(const std::string& folder, PathList& files,
                     std::vector<UnreadableFolder>& unreadable, const FileListingOptions& options) {
-    TreeWalker(files, unreadable, options).WalkRoot(folder);
+    TreeWalker(files, unreadable, options).Run(folder);
 }
 
 int FolderListingError(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    close(fd);
-    return 0;
+    const posix::FileDescriptor folderHandle(
+        open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folderHandle.Get() < 0 ? errno : 0;
 }
 
 }  // namespace platform

@@ -5,55 +5,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "../portable/temporary_names.h"
+#include "handles.h"
+#include "platform/texts.h"
 #include "posix_support.h"
 
 namespace platform {
+
+using posix::FileDescriptor;
 
 const char PathSeparator = '/';
 
 namespace {
 
-[[noreturn]] void ThrowSystemError(const std::string& what, const std::string& path, int code) {
-    throw SystemError(what + " " + path + ": " + SystemErrorText(code), code);
+[[noreturn]] void ThrowSystemError(FileText what, const std::string& path, int code) {
+    throw SystemError(Say(what, path) + ": " + SystemErrorText(code), code);
 }
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int Get() const { return fd_; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    // Closes now and reports the error, where a failed close means lost data.
-    int Close() {
-        const int result = close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-  private:
-    int fd_;
-};
-
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
 
 // Writes every byte; written tells how many went out, also when it throws.
 void WriteAll(int fd, const std::string& bytes, const std::string& path, std::size_t& written) {
@@ -63,7 +36,7 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path, std::si
         if (result < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowSystemError("Schreibfehler in", path, errno);
+            ThrowSystemError(FileText::WriteFailed, path, errno);
         }
         written += static_cast<std::size_t>(result);
     }
@@ -71,26 +44,22 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path, std::si
 
 struct FileKind {
     mode_t type;
-    const char* text;
+    FileText text;
 };
 
 // What may stand at a name where a regular file is expected.
 constexpr FileKind NotRegularKinds[] = {
-    {S_IFIFO, "eine benannte Pipe (FIFO)"},
-    {S_IFCHR, "ein Zeichengerät"},
-    {S_IFBLK, "ein Blockgerät"},
-    {S_IFSOCK, "ein Socket"},
-    {S_IFDIR, "ein Ordner"},
-    {S_IFLNK, "ein symbolischer Link"},
+    {S_IFIFO, FileText::KindFifo},        {S_IFCHR, FileText::KindCharacterDevice},
+    {S_IFBLK, FileText::KindBlockDevice}, {S_IFSOCK, FileText::KindSocket},
+    {S_IFDIR, FileText::KindFolder},      {S_IFLNK, FileText::KindSymbolicLink},
 };
 
 [[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode, int code) {
-    std::string reason = "keine gewöhnliche Datei";
     for (const FileKind& kind : NotRegularKinds) {
         if ((mode & S_IFMT) == kind.type)
-            reason += std::string(", sondern ") + kind.text;
+            throw NotRegularFileError(path, Say(FileText::NotRegularBut, Words(kind.text)), code);
     }
-    throw NotRegularFileError(path, reason, code);
+    throw NotRegularFileError(path, Say(FileText::NotRegular), code);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -146,16 +115,16 @@ bool CreateDirectories(const std::string& path) {
 
 void ForEachDirectoryEntry(const std::string& directory,
                            const std::function<void(const DirectoryEntry&)>& visit) {
-    std::unique_ptr<DIR, DirectoryCloser> handle(opendir(directory.c_str()));
+    posix::Directory handle(opendir(directory.c_str()));
     if (!handle)
-        ThrowSystemError("Verzeichnis nicht lesbar:", directory, errno);
+        ThrowSystemError(FileText::FolderUnreadable, directory, errno);
     const int directoryFd = dirfd(handle.get());
     while (true) {
         errno = 0;
         const dirent* entry = readdir(handle.get());
         if (!entry) {
             if (errno != 0)
-                ThrowSystemError("Verzeichnis nicht lesbar:", directory, errno);
+                ThrowSystemError(FileText::FolderUnreadable, directory, errno);
             return;
         }
         const std::string name = entry->d_name;
@@ -184,7 +153,7 @@ void ForEachDirectoryEntry(const std::string& directory,
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    FileDescriptor file(posix::OpenRegularFile(path, O_RDONLY, 0, true, "Datei nicht lesbar:"));
+    FileDescriptor file(posix::OpenRegularFile(path, O_RDONLY, 0, true, FileText::Unreadable));
     std::string bytes;
     // Sized once from the file's length: the snapshot of a million paths would otherwise be
     // copied some twenty times while its buffer doubles.
@@ -197,7 +166,7 @@ std::string ReadFileBytes(const std::string& path) {
         if (result < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowSystemError("Datei nicht lesbar:", path, errno);
+            ThrowSystemError(FileText::Unreadable, path, errno);
         }
         if (result == 0)
             return bytes;
@@ -218,7 +187,7 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
 void AppendToFile(const std::string& path, const std::string& bytes) {
     // O_APPEND makes each write land at the end even while another process appends too.
     FileDescriptor file(posix::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644, false,
-                                               "Datei nicht beschreibbar:"));
+                                               FileText::Unwritable));
     struct stat status {};
     if (fstat(file.Get(), &status) == 0 && (status.st_mode & OthersWrite) != 0 &&
         status.st_uid == geteuid()) {
@@ -240,7 +209,7 @@ void AppendToFile(const std::string& path, const std::string& bytes) {
         throw;
     }
     if (file.Close() != 0)
-        ThrowSystemError("Schreibfehler in", path, errno);
+        ThrowSystemError(FileText::WriteFailed, path, errno);
 }
 
 bool RemoveFile(const std::string& path) {
@@ -287,14 +256,14 @@ bool IsReadOnlyFileSystemError(int code) {
 
 void RestrictToOwner(const std::string& path) {
     if (chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0) {
-        ThrowSystemError("Rechte nicht änderbar:", path, errno);
+        ThrowSystemError(FileText::RightsUnchangeable, path, errno);
     }
 }
 
 namespace posix {
 
 int OpenRegularFile(const std::string& path, int flags, mode_t mode, bool followLink,
-                    const char* what) {
+                    FileText what) {
     const auto refuseAnythingButAFile = [&](int code) {
         struct stat status {};
         const int found = followLink ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
@@ -327,34 +296,6 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode, bool follow
 
 namespace {
 
-// Temporary files are named after their target, "<name>.~<pid>-<n>.tmp", so that one left by a
-// killed run can be recognised and removed.
-constexpr const char* TemporaryMark = ".~";
-constexpr const char* TemporarySuffix = ".tmp";
-
-std::string TemporaryNameFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + TemporaryMark + std::to_string(getpid()) + "-" + std::to_string(++counter) +
-           TemporarySuffix;
-}
-
-// The writing process of a temporary file of target, or 0 when name is none.
-pid_t WriterOfTemporary(const std::string& name, const std::string& target) {
-    const std::string prefix = target + TemporaryMark;
-    if (name.size() <= prefix.size() + std::strlen(TemporarySuffix) ||
-        name.compare(0, prefix.size(), prefix) != 0 || !name.ends_with(TemporarySuffix)) {
-        return 0;
-    }
-    const std::string middle =
-        name.substr(prefix.size(), name.size() - prefix.size() - std::strlen(TemporarySuffix));
-    const std::size_t dash = middle.find('-');
-    if (dash == 0 || dash == std::string::npos || dash > 9 ||
-        middle.find_first_not_of("0123456789-") != std::string::npos) {
-        return 0;
-    }
-    return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
-}
-
 // Another process may be writing its own temporary file for the same target right now: only
 // the files of processes that are gone are removed.
 void RemoveStaleTemporaries(const std::string& path) {
@@ -366,7 +307,7 @@ void RemoveStaleTemporaries(const std::string& path) {
     std::vector<std::string> stale;
     try {
         ForEachDirectoryEntry(folder, [&](const DirectoryEntry& entry) {
-            const pid_t writer = WriterOfTemporary(entry.name, target);
+            const auto writer = static_cast<pid_t>(portable::WriterOfTemporary(entry.name, target));
             if (writer > 0 && kill(writer, 0) != 0 && errno == ESRCH)
                 stale.push_back(entry.name);
         });
@@ -381,10 +322,10 @@ void RemoveStaleTemporaries(const std::string& path) {
 void FlushFolder(const std::string& folder) {
     FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (handle.Get() < 0)
-        ThrowSystemError("Schreibfehler in", folder, errno);
+        ThrowSystemError(FileText::WriteFailed, folder, errno);
     // Some file systems cannot flush a folder (EINVAL); they keep their renames their own way.
     if (fsync(handle.Get()) != 0 && errno != EINVAL)
-        ThrowSystemError("Schreibfehler in", folder, errno);
+        ThrowSystemError(FileText::WriteFailed, folder, errno);
 }
 
 std::string ResolvedLink(const std::string& path) {
@@ -410,7 +351,7 @@ void ReplaceFile(const std::string& name, const std::string& bytes, const Replac
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = TemporaryNameFor(path);
+        temporary = portable::TemporaryNameFor(path, static_cast<unsigned long>(getpid()));
         // O_EXCL: whatever another process put at the name (a pipe, a link) is never opened.
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   S_IRUSR | S_IWUSR);
@@ -419,19 +360,19 @@ void ReplaceFile(const std::string& name, const std::string& bytes, const Replac
     }
     FileDescriptor file(fd);
     if (file.Get() < 0)
-        ThrowSystemError("Datei nicht beschreibbar:", path, errno);
+        ThrowSystemError(FileText::Unwritable, path, errno);
     try {
         std::size_t written = 0;
         WriteAll(file.Get(), bytes, path, written);
         if (fsync(file.Get()) != 0)
-            ThrowSystemError("Schreibfehler in", path, errno);
+            ThrowSystemError(FileText::WriteFailed, path, errno);
         // Only now: until the bytes are complete the file stays its owner's alone.
         if (fchmod(file.Get(), mode) != 0)
-            ThrowSystemError("Datei nicht beschreibbar:", path, errno);
+            ThrowSystemError(FileText::Unwritable, path, errno);
         if (file.Close() != 0)
-            ThrowSystemError("Schreibfehler in", path, errno);
+            ThrowSystemError(FileText::WriteFailed, path, errno);
         if (rename(temporary.c_str(), path.c_str()) != 0) {
-            ThrowSystemError("Datei nicht ersetzbar:", path, errno);
+            ThrowSystemError(FileText::Unreplaceable, path, errno);
         }
     } catch (...) {
         unlink(temporary.c_str());

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/texts.h"
 #include "posix_support.h"
 
 namespace platform {
@@ -16,14 +17,14 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& path) {
     // daemon's own account. Its lock belongs to the open file, so the kernel drops it with the
     // last descriptor, also after a kill -9.
     InstanceLock lock(
-        posix::OpenRegularFile(path, O_RDONLY | O_CREAT, 0644, false, "Sperrdatei nicht nutzbar:"));
+        posix::OpenRegularFile(path, O_RDONLY | O_CREAT, 0644, false, FileText::LockUnusable));
     const int fd = static_cast<int>(lock.handle_);
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             return std::nullopt;
         if (errno != EINTR) {
             const int code = errno;
-            throw SystemError("Sperrdatei nicht nutzbar: " + path + ": " + SystemErrorText(code),
+            throw SystemError(Say(FileText::LockUnusable, path) + ": " + SystemErrorText(code),
                               code);
         }
     }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/texts.h"
+
 namespace platform::posix {
 
 // Unicode simple case folding, independent of the user's locale: the comparison rule for
@@ -15,9 +17,9 @@ std::string FoldCase(const std::string& text);
 // Opens path (open flags without O_CLOEXEC / O_NONBLOCK, which are added) as a regular file
 // and returns the descriptor. Never waits, whatever is at the name; anything but a regular file
 // throws NotRegularFileError, and so does a symbolic link at the name unless followLink. Other
-// failures throw SystemError, whose message what begins ("Datei nicht lesbar:").
+// failures throw SystemError, whose message begins with the words of what, filled in with path.
 int OpenRegularFile(const std::string& path, int flags, mode_t mode, bool followLink,
-                    const char* what);
+                    FileText what);
 
 // How ReplaceFile treats the permissions and a symbolic link at the target's name.
 struct ReplaceOptions {

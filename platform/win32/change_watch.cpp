@@ -12,6 +12,7 @@
 #include "platform/change_watch.h"
 #include "platform/files.h"
 #include "platform/texts.h"
+#include "platform/win32_handles.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -33,15 +34,7 @@ std::string ParentOf(const std::string& path) {
     return path.substr(0, separator);
 }
 
-// CreateFileW fails with INVALID_HANDLE_VALUE, CreateEventW with null: neither is closed.
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
-        }
-    }
-};
-using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+using OwnedHandle = win32::UniqueHandle;
 
 // "C:\Q\" names the folder "C:\Q"; "C:\" keeps its separator.
 bool EndsWithRemovableSeparator(const std::string& path) {

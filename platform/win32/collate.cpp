@@ -3,10 +3,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <numeric>
 #include <stdexcept>
 
+#include "../portable/packed_texts.h"
+#include "../portable/sort_order.h"
+#include "platform/texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ int CompareWide(std::wstring_view left, std::wstring_view right) {
         CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, left.data(),
                        static_cast<int>(left.size()), right.data(), static_cast<int>(right.size()));
     if (result == 0)
-        throw std::runtime_error("Textvergleich fehlgeschlagen");
+        throw std::runtime_error(Say(CollateText::ComparisonFailed));
     return result - CSTR_EQUAL;
 }
 
@@ -37,29 +38,6 @@ std::wstring_view ToWide(std::string_view text, std::wstring& out) {
     return std::wstring_view(out.data(), static_cast<std::size_t>(units));
 }
 
-// Each text is converted to UTF-16 once, into one buffer, not on each of the n log n
-// comparisons.
-template <typename TextAt>
-std::vector<std::size_t> SortOrder(std::size_t count, TextAt textAt) {
-    std::wstring wide;
-    std::vector<std::size_t> ends(count);
-    std::wstring converted;
-    for (std::size_t i = 0; i < count; ++i) {
-        wide.append(ToWide(textAt(i), converted));
-        ends[i] = wide.size();
-    }
-    auto wideOf = [&](std::size_t i) {
-        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-        return std::wstring_view(wide).substr(begin, ends[i] - begin);
-    };
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
-        return CompareWideInSortOrder(wideOf(left), wideOf(right)) < 0;
-    });
-    return order;
-}
-
 }  // namespace
 
 int CompareTextIgnoreCase(std::string_view left, std::string_view right) {
@@ -72,18 +50,21 @@ int CompareInSortOrder(std::string_view left, std::string_view right) {
     return CompareWideInSortOrder(ToWide(left, leftWide), ToWide(right, rightWide));
 }
 
-void SortTextIgnoreCase(std::vector<std::string>& texts) {
-    const std::vector<std::size_t> order =
-        SortOrder(texts.size(), [&texts](std::size_t i) { return std::string_view(texts[i]); });
-    std::vector<std::string> sorted;
-    sorted.reserve(texts.size());
-    for (const std::size_t index : order)
-        sorted.push_back(std::move(texts[index]));
-    texts = std::move(sorted);
+namespace portable {
+
+// Each text is converted to UTF-16 once, into one buffer, not on each of the n log n
+// comparisons.
+std::vector<std::size_t> SortOrderOfTexts(
+    std::size_t count, const std::function<std::string_view(std::size_t)>& textAt) {
+    PackedTexts<wchar_t> wide;
+    wide.Reserve(count);
+    std::wstring converted;
+    for (std::size_t i = 0; i < count; ++i)
+        wide.Append(ToWide(textAt(i), converted));
+    return PositionsSortedBy(count, [&](std::size_t left, std::size_t right) {
+        return CompareWideInSortOrder(wide[left], wide[right]) < 0;
+    });
 }
 
-std::vector<std::size_t> SortOrderOf(const PathList& texts) {
-    return SortOrder(texts.size(), [&texts](std::size_t i) { return texts[i]; });
-}
-
+}  // namespace portable
 }  // namespace platform

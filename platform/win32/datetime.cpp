@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/files.h"
+#include "platform/texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -25,7 +26,7 @@ SYSTEMTIME ToSystemTime(const LocalDateTime& when) {
 
 // Both format functions share the calling convention: ask for the length, then fill.
 template <typename FormatFunction>
-std::string Format(FormatFunction format, const LocalDateTime& when, const char* what) {
+std::string Format(FormatFunction format, const LocalDateTime& when, DateTimeText what) {
     const SYSTEMTIME time = ToSystemTime(when);
     const int length = format(&time, nullptr, 0);
     if (length > 0) {
@@ -35,7 +36,7 @@ std::string Format(FormatFunction format, const LocalDateTime& when, const char*
             return win32::Narrow(text);
         }
     }
-    win32::ThrowSystemError(what, GetLastError());
+    win32::ThrowSystemError(Say(what), GetLastError());
 }
 
 LocalDateTime FromSystemTime(const SYSTEMTIME& time) {
@@ -88,7 +89,7 @@ std::string FormatShortDate(const LocalDateTime& when) {
         [](const SYSTEMTIME* time, wchar_t* buffer, int size) {
             return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, time, nullptr, buffer, size);
         },
-        when, "Datum nicht formatierbar");
+        when, DateTimeText::DateUnformattable);
 }
 
 std::string FormatLongTime(const LocalDateTime& when) {
@@ -96,7 +97,7 @@ std::string FormatLongTime(const LocalDateTime& when) {
         [](const SYSTEMTIME* time, wchar_t* buffer, int size) {
             return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, time, nullptr, buffer, size);
         },
-        when, "Uhrzeit nicht formatierbar");
+        when, DateTimeText::TimeUnformattable);
 }
 
 }  // namespace platform

@@ -6,21 +6,17 @@
 #include <memory>
 
 #include "platform/printable.h"
+#include "platform/win32_handles.h"
 #include "win32_support.h"
 
 namespace platform {
 namespace {
 
-struct EventSourceCloser {
-    void operator()(HANDLE source) const { DeregisterEventSource(source); }
-};
-
 // Reporting must never raise an error of its own: the caller is usually on its way out because
 // of another error, and a missing event is the lesser loss.
 void ReportEventOfType(WORD type, const std::string& source, const std::string& message) {
     const std::wstring sourceName = win32::Wide(source);
-    std::unique_ptr<void, EventSourceCloser> eventSource(
-        RegisterEventSourceW(nullptr, sourceName.c_str()));
+    const win32::UniqueEventSource eventSource(RegisterEventSourceW(nullptr, sourceName.c_str()));
     if (!eventSource)
         return;
     // The message carries names that others chose (a folder in the quarantine, a server's

@@ -7,8 +7,12 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "../portable/temporary_names.h"
+#include "platform/texts.h"
+#include "platform/win32_handles.h"
 #include "reparse_point.h"
 #include "win32_support.h"
 
@@ -18,18 +22,8 @@ const char PathSeparator = '\\';
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-struct FindCloser {
-    void operator()(HANDLE search) const { FindClose(search); }
-};
-
-UniqueHandle ValidHandle(HANDLE handle) {
-    return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
+using win32::UniqueHandle;
+using win32::ValidHandle;
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
@@ -70,7 +64,7 @@ void WriteAll(HANDLE file, const std::string& bytes, const std::string& path) {
             static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 20));
         DWORD done = 0;
         if (!WriteFile(file, bytes.data() + written, chunk, &done, nullptr)) {
-            win32::ThrowSystemError("Schreibfehler in " + path, GetLastError());
+            win32::ThrowSystemError(Say(FileText::WriteFailed, path), GetLastError());
         }
         written += done;
     }
@@ -100,36 +94,6 @@ std::wstring FullPathName(const std::wstring& path) {
     return full;
 }
 
-// "<name>.~<pid>-<n>.tmp": named after the target and the writing process, so that a file left
-// by a killed run can be told from one that another process is writing right now.
-constexpr const char* TemporaryMark = ".~";
-constexpr const char* TemporarySuffix = ".tmp";
-
-std::string TemporaryNameFor(const std::string& path) {
-    static LONG counter = 0;
-    return path + TemporaryMark + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(InterlockedIncrement(&counter)) + TemporarySuffix;
-}
-
-// The writing process of a temporary file of target, or 0 when name is none.
-DWORD WriterOfTemporary(const std::string& name, const std::string& target) {
-    const std::string prefix = target + TemporaryMark;
-    const std::size_t suffixLength = std::strlen(TemporarySuffix);
-    if (name.size() <= prefix.size() + suffixLength ||
-        name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffixLength, suffixLength, TemporarySuffix) != 0) {
-        return 0;
-    }
-    const std::string middle =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffixLength);
-    const std::size_t dash = middle.find('-');
-    if (dash == 0 || dash == std::string::npos || dash > 9 ||
-        middle.find_first_not_of("0123456789-") != std::string::npos) {
-        return 0;
-    }
-    return static_cast<DWORD>(std::stoul(middle.substr(0, dash)));
-}
-
 bool ProcessIsGone(DWORD processId) {
     UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
     if (!process)
@@ -146,7 +110,7 @@ void RemoveStaleTemporaries(const std::string& path) {
     std::vector<std::string> stale;
     try {
         ForEachDirectoryEntry(folder, [&](const DirectoryEntry& entry) {
-            const DWORD writer = WriterOfTemporary(entry.name, target);
+            const auto writer = static_cast<DWORD>(portable::WriterOfTemporary(entry.name, target));
             if (writer != 0 && ProcessIsGone(writer))
                 stale.push_back(entry.name);
         });
@@ -177,22 +141,22 @@ std::wstring ExtendedPath(const std::string& path) {
 }
 
 void RequireRegularFile(HANDLE file, const std::string& path) {
-    const char* kind = nullptr;
+    std::optional<FileText> kind;
     const DWORD type = GetFileType(file);
     BY_HANDLE_FILE_INFORMATION information{};
     if (type == FILE_TYPE_PIPE) {
-        kind = "eine benannte Pipe";
+        kind = FileText::KindNamedPipe;
     } else if (type != FILE_TYPE_DISK) {
-        kind = "ein Gerät";
+        kind = FileText::KindDevice;
     } else if (GetFileInformationByHandle(file, &information)) {
         if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            kind = "ein symbolischer Link oder eine Verbindung";
+            kind = FileText::KindLinkOrJunction;
         } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            kind = "ein Ordner";
+            kind = FileText::KindFolder;
         }
     }
-    if (kind != nullptr) {
-        throw NotRegularFileError(path, std::string("keine gewöhnliche Datei, sondern ") + kind,
+    if (kind) {
+        throw NotRegularFileError(path, Say(FileText::NotRegularBut, Words(*kind)),
                                   ERROR_BAD_FILE_TYPE);
     }
 }
@@ -204,9 +168,9 @@ std::string SystemErrorText(int code) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(buffer, &LocalFree);
+    const win32::LocalMemory<wchar_t> owned(buffer);
     if (length == 0 || buffer == nullptr)
-        return "Systemfehler " + std::to_string(code);
+        return Say(FileText::UnknownSystemError, std::to_string(code));
     std::wstring text(buffer, length);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
         text.pop_back();
@@ -273,9 +237,9 @@ void ForEachDirectoryEntry(const std::string& directory,
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND)
             return;  // a root folder without entries
-        win32::ThrowSystemError("Verzeichnis nicht lesbar: " + directory, code);
+        win32::ThrowSystemError(Say(FileText::FolderUnreadable, directory), code);
     }
-    std::unique_ptr<void, FindCloser> search(first);
+    const win32::UniqueSearch search(first);
     do {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..")
@@ -289,7 +253,7 @@ void ForEachDirectoryEntry(const std::string& directory,
     } while (FindNextFileW(search.get(), &found));
     const DWORD code = GetLastError();
     if (code != ERROR_NO_MORE_FILES) {
-        win32::ThrowSystemError("Verzeichnis nicht lesbar: " + directory, code);
+        win32::ThrowSystemError(Say(FileText::FolderUnreadable, directory), code);
     }
 }
 
@@ -299,7 +263,7 @@ std::string ReadFileBytes(const std::string& path) {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
-        win32::ThrowSystemError("Datei nicht lesbar: " + path, GetLastError());
+        win32::ThrowSystemError(Say(FileText::Unreadable, path), GetLastError());
     // A pipe's server or a device would keep the read below waiting, deaf to a stop.
     win32::RequireRegularFile(file.get(), path);
     std::string bytes;
@@ -312,7 +276,7 @@ std::string ReadFileBytes(const std::string& path) {
         DWORD done = 0;
         if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &done,
                       nullptr)) {
-            win32::ThrowSystemError("Datei nicht lesbar: " + path, GetLastError());
+            win32::ThrowSystemError(Say(FileText::Unreadable, path), GetLastError());
         }
         if (done == 0)
             return bytes;
@@ -322,7 +286,7 @@ std::string ReadFileBytes(const std::string& path) {
 
 void WriteFileAtomic(const std::string& path, const std::string& bytes) {
     RemoveStaleTemporaries(path);
-    const std::string temporary = TemporaryNameFor(path);
+    const std::string temporary = portable::TemporaryNameFor(path, GetCurrentProcessId());
     const std::wstring temporaryWide = win32::ExtendedPath(temporary);
     const std::wstring targetWide = win32::ExtendedPath(path);
     // A replaced file keeps its hidden and system marks, which MoveFileExW would drop.
@@ -335,11 +299,11 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
             ValidHandle(CreateFileW(temporaryWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | kept, nullptr));
         if (!file)
-            win32::ThrowSystemError("Datei nicht beschreibbar: " + path, GetLastError());
+            win32::ThrowSystemError(Say(FileText::Unwritable, path), GetLastError());
         try {
             WriteAll(file.get(), bytes, path);
             if (!FlushFileBuffers(file.get())) {
-                win32::ThrowSystemError("Schreibfehler in " + path, GetLastError());
+                win32::ThrowSystemError(Say(FileText::WriteFailed, path), GetLastError());
             }
         } catch (...) {
             file.reset();
@@ -354,7 +318,7 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
     if (!moved) {
         const DWORD code = GetLastError();
         DeleteFileW(temporaryWide.c_str());
-        win32::ThrowSystemError("Datei nicht ersetzbar: " + path, code);
+        win32::ThrowSystemError(Say(FileText::Unreplaceable, path), code);
     }
 }
 
@@ -371,7 +335,7 @@ void AppendToFile(const std::string& path, const std::string& bytes) {
     });
     UniqueHandle file = ValidHandle(opened);
     if (!file)
-        win32::ThrowSystemError("Datei nicht beschreibbar: " + path, GetLastError());
+        win32::ThrowSystemError(Say(FileText::Unwritable, path), GetLastError());
     // The link itself was opened, not its target: refused before a byte is written.
     win32::RequireRegularFile(file.get(), path);
     WriteAll(file.get(), bytes, path);
@@ -385,7 +349,7 @@ void SetFileHidden(const std::string& path, bool hidden) {
     const std::wstring wide = win32::ExtendedPath(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        win32::ThrowSystemError("Attribute nicht lesbar: " + path, GetLastError());
+        win32::ThrowSystemError(Say(FileText::AttributesUnreadable, path), GetLastError());
     }
     DWORD wanted =
         hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~FILE_ATTRIBUTE_HIDDEN;
@@ -394,7 +358,7 @@ void SetFileHidden(const std::string& path, bool hidden) {
     if (wanted == 0)
         wanted = FILE_ATTRIBUTE_NORMAL;  // 0 is not accepted as "no attributes"
     if (!SetFileAttributesW(wide.c_str(), wanted)) {
-        win32::ThrowSystemError("Attribute nicht änderbar: " + path, GetLastError());
+        win32::ThrowSystemError(Say(FileText::AttributesUnchangeable, path), GetLastError());
     }
 }
 
@@ -428,17 +392,13 @@ class WellKnownSid {
     explicit WellKnownSid(WELL_KNOWN_SID_TYPE type) {
         DWORD size = sizeof(bytes_);
         if (!CreateWellKnownSid(type, nullptr, bytes_, &size)) {
-            win32::ThrowSystemError("SID nicht erstellbar", GetLastError());
+            win32::ThrowSystemError(Say(FileText::SidUnavailable), GetLastError());
         }
     }
     PSID Get() { return bytes_; }
 
   private:
     alignas(DWORD) BYTE bytes_[SECURITY_MAX_SID_SIZE];
-};
-
-struct LocalFreer {
-    void operator()(void* memory) const { LocalFree(memory); }
 };
 
 // Rights that let a trustee see the content; the generic ones are what an entry may still hold
@@ -492,7 +452,7 @@ bool IsReadableByOthers(const std::string& path) {
         GetNamedSecurityInfoW(win32::ExtendedPath(path).c_str(), SE_FILE_OBJECT,
                               OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
                               nullptr, nullptr, nullptr, &descriptor);
-    const std::unique_ptr<void, LocalFreer> owned(descriptor);
+    const win32::LocalMemory<void> owned(descriptor);
     return result == ERROR_SUCCESS && win32::SecurityDescriptorLetsOthersRead(descriptor);
 }
 
@@ -527,7 +487,7 @@ void RestrictToOwner(const std::string& path) {
         !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) ||
         !SetFileSecurityW(win32::ExtendedPath(path).c_str(), DACL_SECURITY_INFORMATION,
                           &descriptor)) {
-        win32::ThrowSystemError("Rechte nicht änderbar: " + path, GetLastError());
+        win32::ThrowSystemError(Say(FileText::RightsUnchangeable, path), GetLastError());
     }
 }
 

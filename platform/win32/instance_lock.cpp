@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/files.h"
+#include "platform/texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -13,7 +14,7 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& path) {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        win32::ThrowSystemError("Sperrdatei nicht nutzbar: " + path, GetLastError());
+        win32::ThrowSystemError(Say(FileText::LockUnusable, path), GetLastError());
     InstanceLock lock(reinterpret_cast<std::intptr_t>(file));
     win32::RequireRegularFile(file, path);
     // The lock belongs to the handle: the system drops it when the process ends, however.
@@ -23,7 +24,7 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& path) {
         const DWORD code = GetLastError();
         if (code == ERROR_LOCK_VIOLATION)
             return std::nullopt;
-        win32::ThrowSystemError("Sperrdatei nicht nutzbar: " + path, code);
+        win32::ThrowSystemError(Say(FileText::LockUnusable, path), code);
     }
     return lock;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/texts.h"
+#include "platform/win32_handles.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -34,20 +35,7 @@ std::string FullKeyName(RegistryRoot root, const std::string& keyPath) {
     return RootName(root) + "\\" + keyPath;
 }
 
-class KeyHandle {
-  public:
-    explicit KeyHandle(HKEY key = nullptr) : key_(key) {}
-    KeyHandle(const KeyHandle&) = delete;
-    KeyHandle& operator=(const KeyHandle&) = delete;
-    ~KeyHandle() {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    HKEY Get() const { return key_; }
-
-  private:
-    HKEY key_;
-};
+using KeyHandle = win32::UniqueRegistryKey;
 
 // nullptr when the key does not exist; other failures per throwOnOtherErrors.
 HKEY OpenKey(RegistryRoot root, const std::string& keyPath, REGSAM access,
@@ -97,12 +85,12 @@ std::optional<std::string> RegistryKey::ReadString(const std::string& valueName)
     // The value may grow between asking for its size and reading it: ask again until it fits.
     while (status == ERROR_MORE_DATA) {
         DWORD bytes = 0;
-        status = RegQueryValueExW(impl_->key.Get(), name.c_str(), nullptr, &type, nullptr, &bytes);
+        status = RegQueryValueExW(impl_->key.get(), name.c_str(), nullptr, &type, nullptr, &bytes);
         if (status != ERROR_SUCCESS)
             break;
         data.assign(bytes / sizeof(wchar_t) + 1, L'\0');
         bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        status = RegQueryValueExW(impl_->key.Get(), name.c_str(), nullptr, &type,
+        status = RegQueryValueExW(impl_->key.get(), name.c_str(), nullptr, &type,
                                   reinterpret_cast<BYTE*>(data.data()), &bytes);
         if (status == ERROR_SUCCESS)
             data.resize(bytes / sizeof(wchar_t));
@@ -128,7 +116,7 @@ std::vector<std::string> RegistryKey::SubKeyNames() const {
     std::wstring buffer(256, L'\0');
     for (DWORD index = 0;;) {
         DWORD length = static_cast<DWORD>(buffer.size());
-        const LSTATUS status = RegEnumKeyExW(impl_->key.Get(), index, buffer.data(), &length,
+        const LSTATUS status = RegEnumKeyExW(impl_->key.get(), index, buffer.data(), &length,
                                              nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS)
             return names;
@@ -174,7 +162,7 @@ namespace {
 void SetValue(const WritableRegistryKey::Impl& key, const std::string& valueName, DWORD type,
               const void* data, std::size_t bytes) {
     const LSTATUS status =
-        RegSetValueExW(key.key.Get(), win32::Wide(valueName).c_str(), 0, type,
+        RegSetValueExW(key.key.get(), win32::Wide(valueName).c_str(), 0, type,
                        static_cast<const BYTE*>(data), static_cast<DWORD>(bytes));
     if (status != ERROR_SUCCESS) {
         win32::ThrowSystemError(Say(RegistryText::ValueNotWritten, valueName, key.name),
@@ -202,7 +190,7 @@ std::optional<std::string> RegistryRootFile(RegistryRoot) {
 
 bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath) {
     KeyHandle key(OpenKey(root, keyPath, KEY_READ, false));
-    return key.Get() != nullptr;
+    return key.get() != nullptr;
 }
 
 void DeleteRegistryTree(RegistryRoot root, const std::string& keyPath) {
@@ -212,9 +200,9 @@ void DeleteRegistryTree(RegistryRoot root, const std::string& keyPath) {
         KeyHandle key(OpenKey(root, keyPath,
                               DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE,
                               true));
-        if (key.Get() == nullptr)
+        if (key.get() == nullptr)
             return;
-        const LSTATUS status = RegDeleteTreeW(key.Get(), nullptr);
+        const LSTATUS status = RegDeleteTreeW(key.get(), nullptr);
         if (status != ERROR_SUCCESS) {
             win32::ThrowSystemError(Say(RegistryText::KeyNotDeleted, fullName),
                                     static_cast<DWORD>(status));

@@ -12,15 +12,13 @@
 
 #include "platform/files.h"
 #include "platform/secret.h"
+#include "platform/win32_handles.h"
 
 namespace platform {
 namespace {
 
 // DPAPI hands out its results in LocalAlloc'd memory.
-struct LocalFreer {
-    void operator()(BYTE* memory) const { LocalFree(memory); }
-};
-using LocalBytes = std::unique_ptr<BYTE, LocalFreer>;
+using LocalBytes = win32::LocalMemory<BYTE>;
 
 [[noreturn]] void ThrowLastError() {
     const int code = static_cast<int>(GetLastError());

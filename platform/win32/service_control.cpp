@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/service_control.h"
+#include "platform/win32_handles.h"
 #include "service_recovery.h"
 #include "win32_support.h"
 
@@ -16,13 +17,7 @@ namespace platform {
 namespace {
 
 // Both connection kinds are one owned SC_HANDLE.
-struct OwnedServiceHandle {
-    explicit OwnedServiceHandle(SC_HANDLE opened) : handle(opened) {}
-    OwnedServiceHandle(const OwnedServiceHandle&) = delete;
-    OwnedServiceHandle& operator=(const OwnedServiceHandle&) = delete;
-    ~OwnedServiceHandle() { CloseServiceHandle(handle); }
-    SC_HANDLE handle;
-};
+using OwnedServiceHandle = win32::UniqueServiceHandle;
 
 }  // namespace
 
@@ -83,7 +78,7 @@ ServiceManagerConnection::~ServiceManagerConnection() = default;
 std::optional<ServiceConnection> ServiceConnection::Open(const ServiceManagerConnection& manager,
                                                          const std::string& serviceName,
                                                          std::uint32_t access) {
-    SC_HANDLE handle = OpenServiceW(manager.Get().handle, win32::Wide(serviceName).c_str(), access);
+    SC_HANDLE handle = OpenServiceW(manager.Get().get(), win32::Wide(serviceName).c_str(), access);
     if (handle == nullptr) {
         return std::nullopt;
     }
@@ -96,7 +91,7 @@ ServiceConnection::~ServiceConnection() = default;
 
 std::optional<std::uint32_t> ServiceConnection::QueryState() const {
     SERVICE_STATUS status{};
-    if (!QueryServiceStatus(impl_->handle, &status)) {
+    if (!QueryServiceStatus(impl_->get(), &status)) {
         return std::nullopt;
     }
     return status.dwCurrentState;
@@ -104,14 +99,14 @@ std::optional<std::uint32_t> ServiceConnection::QueryState() const {
 
 std::uint32_t ServiceConnection::ControlStop() const {
     SERVICE_STATUS status{};
-    if (ControlService(impl_->handle, SERVICE_CONTROL_STOP, &status)) {
+    if (ControlService(impl_->get(), SERVICE_CONTROL_STOP, &status)) {
         return 0;
     }
     return GetLastError();
 }
 
 bool ServiceConnection::Start() const {
-    return StartServiceW(impl_->handle, 0, nullptr) != 0;
+    return StartServiceW(impl_->get(), 0, nullptr) != 0;
 }
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
 #include "platform/texts.h"
+#include "platform/win32_handles.h"
 #include "service_recovery.h"
 #include "win32_support.h"
 
@@ -61,15 +62,8 @@ std::string ProgramFileName() {
     return Narrow(path.substr(slash == std::wstring::npos ? 0 : slash + 1));
 }
 
-struct ServiceHandleCloser {
-    void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
-};
-using ScmHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
-
-struct KernelHandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using KernelHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, KernelHandleCloser>;
+using ScmHandle = win32::UniqueServiceHandle;
+using KernelHandle = win32::UniqueHandle;
 
 void ShowMessage(const std::string& text, bool error) {
     const std::string caption(
@@ -491,10 +485,7 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
     // argv holds ANSI text, which loses every character outside the code page; the wide command
     // line keeps them.
     int count = 0;
-    struct LocalFreer {
-        void operator()(LPWSTR* memory) const { LocalFree(memory); }
-    };
-    const std::unique_ptr<LPWSTR, LocalFreer> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+    const win32::LocalMemory<LPWSTR> wide(CommandLineToArgvW(GetCommandLineW(), &count));
     std::vector<std::string> arguments;
     if (wide) {
         for (int i = 0; i < count; ++i) {

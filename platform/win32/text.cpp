@@ -6,6 +6,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "platform/texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -13,7 +14,7 @@ namespace {
 
 int CheckedLength(std::size_t length) {
     if (length > static_cast<std::size_t>(INT_MAX)) {
-        throw std::length_error("Text zu lang für die Umwandlung");
+        throw std::length_error(Say(ConversionText::TooLong));
     }
     return static_cast<int>(length);
 }

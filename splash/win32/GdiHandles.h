@@ -3,23 +3,15 @@
 
 #include <windows.h>
 
+#include "platform/win32_handles.h"
+
 namespace splash {
 
 // A pen, brush, font or bitmap, deleted with its owner.
-class GdiObject {
+class GdiObject : public platform::win32::GdiObject {
   public:
-    explicit GdiObject(HGDIOBJ handle) : handle_(handle) {}
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    ~GdiObject() {
-        if (handle_ != nullptr) {
-            DeleteObject(handle_);
-        }
-    }
-    HGDIOBJ Get() const { return handle_; }
-
-  private:
-    HGDIOBJ handle_;
+    using platform::win32::GdiObject::GdiObject;
+    HGDIOBJ Get() const { return get(); }
 };
 
 // A memory device context compatible with the screen.

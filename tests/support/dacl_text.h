@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "platform/win32_handles.h"
 
 namespace dacl_text {
 
@@ -19,9 +20,7 @@ inline std::wstring Wide(const std::string& text) {
     return std::wstring(utf16.begin(), utf16.end());
 }
 
-struct LocalFreer {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
+using platform::win32::LocalFreer;
 
 inline std::string DaclOf(const std::string& path) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -28,8 +28,8 @@ class SystemError : public std::runtime_error {
 // file and what it is.
 class NotRegularFileError : public SystemError {
   public:
-    // reason: "keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO)"; what(): path, ": ",
-    // reason.
+    // reason: that it is no regular file and, where known, what it is instead (a named pipe, a
+    // device, ...); what(): path, ": ", reason.
     NotRegularFileError(const std::string& path, const std::string& reason, int code)
         : SystemError(path + ": " + reason, code), reason_(reason) {}
     const std::string& Reason() const { return reason_; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,23 @@ TEST(FileListingTest, ListsEveryFileBelowWithSubfoldersBeforeTheFolderItsOwnFile
     };
     EXPECT_LT(position("deep.txt"), position("inner.txt"));
     EXPECT_LT(position("inner.txt"), position("top.txt"));
+}
+
+// The separator is put behind the root's own name by its characters, not by the low byte of one
+// of them: U+015C ends in the byte of a backslash in UTF-16.
+TEST(FileListingTest, RootWhoseLastCharacterIsNoSeparatorIsListed) {
+    TempFolder folder;
+    const std::filesystem::path rootPath = folder.Path() / std::u8string(u8"q\u015C");
+    std::filesystem::create_directories(rootPath);
+    std::ofstream(rootPath / "a.txt") << "x";
+    const std::u8string rootText = rootPath.u8string();
+    const std::string root(rootText.begin(), rootText.end());
+
+    platform::PathList files;
+    std::vector<platform::UnreadableFolder> unreadable;
+    platform::ListFilesBelow(root, files, unreadable);
+    EXPECT_TRUE(unreadable.empty());
+    EXPECT_EQ(Entries(files), std::vector<std::string>{root + platform::PathSeparator + "a.txt"});
 }
 
 TEST(FileListingTest, FolderThatCannotBeListedIsReportedWithItsReason) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 #include "TempFolder.h"
+#include "platform/instance_lock.h"
 
 namespace {
 
@@ -85,6 +87,37 @@ TEST(FilesTest, ReadOfMissingFileThrowsWithCode) {
     } catch (const platform::SystemError& error) {
         EXPECT_NE(error.Code(), 0);
         EXPECT_FALSE(platform::SystemErrorText(error.Code()).empty());
+    }
+}
+
+// What failed, on which file, and the system's reason: the words are the programs' own, the same
+// on both systems.
+TEST(FilesTest, FailuresNameTheActionThePathAndTheSystemReason) {
+    TempFolder folder;
+    const std::string missing = folder.File("fehlt");
+    const std::string inMissing = folder.File("fehlt/snapshot.txt");
+    const struct {
+        std::string words;
+        std::string path;
+        std::function<void()> action;
+    } cases[] = {
+        {"Datei nicht lesbar:", missing, [&] { platform::ReadFileBytes(missing); }},
+        {"Datei nicht beschreibbar:", inMissing,
+         [&] { platform::WriteFileAtomic(inMissing, "neu"); }},
+        {"Datei nicht beschreibbar:", inMissing, [&] { platform::AppendToFile(inMissing, "neu"); }},
+        {"Verzeichnis nicht lesbar:", missing,
+         [&] { platform::ForEachDirectoryEntry(missing, [](const platform::DirectoryEntry&) {}); }},
+        {"Sperrdatei nicht nutzbar:", inMissing,
+         [&] { platform::InstanceLock::TryAcquire(inMissing); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.action();
+            ADD_FAILURE() << "no error: " << c.words;
+        } catch (const platform::SystemError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      c.words + " " + c.path + ": " + platform::SystemErrorText(error.Code()));
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/file_listing.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/win32_handles.h"
 
 namespace {
 
@@ -24,17 +25,14 @@ DWORD AttributesOf(const std::string& path) {
     return GetFileAttributesW(LongForm(path).c_str());
 }
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
+using Handle = platform::win32::UniqueHandle;
 
 // Another program's handle on the file, opened with the given sharing.
 Handle OpenElsewhere(const std::string& path, DWORD share) {
     HANDLE handle = CreateFileA(path.c_str(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(handle, INVALID_HANDLE_VALUE);
-    return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+    return platform::win32::ValidHandle(handle);
 }
 
 TEST(Win32FilesTest, PathsBeyondMaxPathWorkForEveryOperation) {
@@ -121,6 +119,17 @@ TEST(Win32FilesTest, AppendSharesWithAppendersWaitsOutABriefLockAndReportsALongO
     } catch (const platform::SystemError& error) {
         EXPECT_EQ(error.Code(), ERROR_SHARING_VIOLATION);
         EXPECT_NE(std::string(error.what()).find(log), std::string::npos) << error.what();
+    }
+}
+
+// A device at the name is never read: the read would wait on it, deaf to a stop.
+TEST(Win32FilesTest, DeviceIsRefusedAsNoRegularFile) {
+    try {
+        platform::ReadFileBytes("NUL");
+        ADD_FAILURE() << "read a device";
+    } catch (const platform::NotRegularFileError& error) {
+        EXPECT_EQ(error.Reason(), "keine gewöhnliche Datei, sondern ein Gerät");
+        EXPECT_EQ(std::string(error.what()), "NUL: keine gewöhnliche Datei, sondern ein Gerät");
     }
 }
 

@@ -21,6 +21,7 @@
 #include "LoadFunctions.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "platform/win32_handles.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ std::string Narrow(const std::wstring& text) {
     return platform::Utf16ToUtf8(std::u16string(text.begin(), text.end()));
 }
 
-struct ServiceHandleCloser {
-    void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
-};
-using ScmHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
+using ScmHandle = platform::win32::UniqueServiceHandle;
 
 // Control code of a name the test passes; anything else is taken as a number.
 DWORD ControlCode(const std::string& what) {

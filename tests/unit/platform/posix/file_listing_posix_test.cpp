@@ -81,6 +81,17 @@ std::string ListAsOrdinaryUser(const std::string& root) {
     return result;
 }
 
+// The walk opens the folder as it was named: an empty name is no folder, and the separator that
+// the listed paths get must not turn it into the root of the file system.
+TEST(FileListingPosixTest, EmptyFolderNameListsNothing) {
+    platform::PathList files;
+    std::vector<platform::UnreadableFolder> unreadable;
+    platform::ListFilesBelow("", files, unreadable, {false, {}});
+    EXPECT_EQ(files.size(), 0u);
+    ASSERT_EQ(unreadable.size(), 1u);
+    EXPECT_EQ(unreadable[0].code, ENOENT);
+}
+
 TEST(FileListingPosixTest, UnreadableSubfolderIsReportedAndTheRestStillListed) {
     TempFolder folder;
     folder.Write("q/a.txt", "x");
