@@ -9,6 +9,7 @@
 
 #include "LoadFunctions.h"
 #include "TestInstallation.h"
+#include "platform/datetime.h"
 
 class InstallFixture : public testing::Test {
   protected:
@@ -27,3 +28,26 @@ class InstallFixture : public testing::Test {
     TestInstallation installation_;
     const TempFolder& folder_ = installation_.Folder();
 };
+
+// A fixed day at the given time, for log lines.
+inline platform::LocalDateTime At(int hour, int minute, int second) {
+    platform::LocalDateTime time;
+    time.year = 2011;
+    time.month = 8;
+    time.day = 16;
+    time.hour = hour;
+    time.minute = minute;
+    time.second = second;
+    return time;
+}
+
+// The CR LF-ended lines of a log text.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0, end;
+    while ((end = text.find("\r\n", start)) != std::string::npos) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
