@@ -132,10 +132,9 @@ void TForm1::FormShow() {
     // by what the file says (see StoredPasswordIsScrambled).
     std::string passEncrypt = ReadSetting(Setting::PasswordScrambled, Reader::AsStored);
     bool storedScrambled = StoredPasswordIsScrambled(passEncrypt);
-    ChangeChecked(FormControl::PassCB,
-                  passEncrypt.empty() ? StoredPasswordIsScrambled(
-                                            SettingOf(Setting::PasswordScrambled).windowDefault)
-                                      : storedScrambled);
+    const std::string shownEncrypt =
+        passEncrypt.empty() ? SettingOf(Setting::PasswordScrambled).windowDefault : passEncrypt;
+    ChangeChecked(FormControl::PassCB, StoredPasswordIsScrambled(shownEncrypt));
     ChangeText(
         FormControl::PassEdt,
         PasswordFromStoredForm(ReadSetting(Setting::Password, Reader::Window), storedScrambled));

@@ -22,8 +22,8 @@ void ListingWalk::Walk(std::size_t depth, std::string_view name) {
     if (levels_.size() <= depth)
         levels_.emplace_back();
     FolderNames& names = levels_[depth];
-    names.files.Clear();
-    names.folders.Clear();
+    names.files.Reset();
+    names.folders.Reset();
     if (!ReadFolder(depth, name, names))
         return;
     const std::size_t folderLength = path_.size();

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "packed_texts.h"
 #include "platform/file_listing.h"
+#include "platform/path_list.h"
 
 namespace platform::portable {
 
@@ -35,8 +35,8 @@ class ListingWalk {
 
       private:
         friend class ListingWalk;
-        PackedTexts<char> files;
-        PackedTexts<char> folders;
+        PathList files;
+        PathList folders;
     };
 
     // The folder the walk stands in, with the separator at its end.

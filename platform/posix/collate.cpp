@@ -13,7 +13,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "../portable/packed_texts.h"
 #include "../portable/sort_order.h"
 #include "platform/texts.h"
 
@@ -74,7 +73,7 @@ namespace portable {
 std::vector<std::size_t> SortOrderOfTexts(
     std::size_t count, const std::function<std::string_view(std::size_t)>& textAt) {
     icu::Collator& collator = ThreadCollator();
-    PackedTexts<char> keys;
+    PathList keys;
     keys.Reserve(count);
     std::vector<UChar> utf16(256);
     std::vector<uint8_t> key(256);

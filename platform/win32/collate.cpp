@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 
-#include "../portable/packed_texts.h"
 #include "../portable/sort_order.h"
 #include "platform/texts.h"
 #include "win32_support.h"
@@ -56,7 +55,7 @@ namespace portable {
 // comparisons.
 std::vector<std::size_t> SortOrderOfTexts(
     std::size_t count, const std::function<std::string_view(std::size_t)>& textAt) {
-    PackedTexts<wchar_t> wide;
+    BasicPathList<wchar_t> wide;
     wide.Reserve(count);
     std::wstring converted;
     for (std::size_t i = 0; i < count; ++i)
