@@ -11,6 +11,7 @@
 #include "platform/printable.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "texts/file_words.h"
 
 namespace {
 
@@ -70,13 +71,14 @@ void SetIni(const std::string& fileName, const std::string& section, const std::
         WriteLog(SettingsLine("SetIni", fileName, section, key, value));
     CreateFolderPart(fileName);
     if (!platform::WriteProfileString(fileName, section, key, value)) {
-        throw InOutError("In " + fileName + " kann nicht geschrieben werden");
+        throw InOutError(Say(FileWords::CannotWrite, fileName));
     }
     // The file may hold the mail password: only its owner may read it.
     try {
         platform::RestrictToOwner(fileName);
     } catch (const platform::SystemError& error) {
-        throw InOutError("In " + fileName + " kann nicht geschrieben werden", error.Code());
+        // Worded as the failed write above, which has no system reason to name.
+        throw InOutError(Say(FileWords::CannotWrite, fileName), error.Code());
     }
 }
 
