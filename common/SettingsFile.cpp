@@ -35,14 +35,15 @@ void CheckSettingsFile() {
     // Without the file every setting reads as empty, and the error that follows names an empty
     // folder or an empty sender instead of the missing file.
     if (!platform::FileExists(IniFileName))
-        throw InOutError("Einstellungsdatei " + IniFileName + " fehlt");
+        throw InOutError(Say(FileWords::SettingsFileMissing, IniFileName));
     try {
         ThrowIfPresentButUnreadable(IniFileName);
     } catch (const platform::NotRegularFileError& error) {
-        throw InOutError("Einstellungsdatei " + IniFileName + ": " + error.Reason(), error.Code());
+        throw InOutError(Say(FileWords::SettingsFileNotRegular, IniFileName, error.Reason()),
+                         error.Code());
     } catch (const platform::SystemError& error) {
-        throw InOutError("Einstellungsdatei " + IniFileName +
-                             " nicht lesbar: " + platform::SystemErrorText(error.Code()),
+        throw InOutError(Say(FileWords::SettingsFileUnreadable, IniFileName,
+                             platform::SystemErrorText(error.Code())),
                          error.Code());
     }
 }
