@@ -4,10 +4,9 @@
 // wherever it happens, and each sentence stands here whole.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "base/fill.h"
+#include "texts/say.h"
 
 enum class FileWords {
     CannotWrite,               // %1 the file
@@ -24,8 +23,3 @@ enum class FileWords {
     InstallValueMissing,       // %1 the value's name, %2 the key
 };
 std::string_view Words(FileWords id);
-
-template <class... Details>
-std::string Say(FileWords id, const Details&... details) {
-    return base::Fill(Words(id), {std::string_view(details)...});
-}
