@@ -24,6 +24,8 @@ std::string_view Words(FileText id) {
             return "SID nicht erstellbar";
         case FileText::LockUnusable:
             return "Sperrdatei nicht nutzbar: %1";
+        case FileText::TooLarge:
+            return "Datei zu groß: %1 (%2 Bytes, gelesen werden höchstens %3 Bytes)";
         case FileText::UnknownSystemError:
             return "Systemfehler %1";
         case FileText::NotRegular:

@@ -257,7 +257,7 @@ void ForEachDirectoryEntry(const std::string& directory,
     }
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path, std::uint64_t limit) {
     UniqueHandle file = ValidHandle(
         CreateFileW(win32::ExtendedPath(path).c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -266,9 +266,19 @@ std::string ReadFileBytes(const std::string& path) {
         win32::ThrowSystemError(Say(FileText::Unreadable, path), GetLastError());
     // A pipe's server or a device would keep the read below waiting, deaf to a stop.
     win32::RequireRegularFile(file.get(), path);
+    const auto tooLarge = [&](std::uint64_t size) {
+        throw FileTooLargeError(
+            Say(FileText::TooLarge, path, std::to_string(size), std::to_string(limit)),
+            ERROR_FILE_TOO_LARGE, size);
+    };
     std::string bytes;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+        if (static_cast<std::uint64_t>(size.QuadPart) > limit)
+            tooLarge(static_cast<std::uint64_t>(size.QuadPart));
+        // A 32-bit program cannot even address some sizes that the limit lets through.
+        if (static_cast<std::uint64_t>(size.QuadPart) > bytes.max_size())
+            tooLarge(static_cast<std::uint64_t>(size.QuadPart));
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     }
     std::vector<char> buffer(65536);
@@ -280,6 +290,9 @@ std::string ReadFileBytes(const std::string& path) {
         }
         if (done == 0)
             return bytes;
+        // A file that grows while it is read is held to the same limit.
+        if (done > limit - bytes.size())
+            tooLarge(bytes.size() + done);
         bytes.append(buffer.data(), done);
     }
 }
