@@ -276,8 +276,17 @@ bool TServiceQuarvis::CompareQuarantine() {
     const std::string folder = ReadSetting(Setting::WatchedFolder, Reader::Service);
     checkedFolder = folder;
     if (platform::DirectoryExists(folder)) {
-        ListFiles(ReadSetting(Setting::WatchedFolder, Reader::Service), listed, "*.*", true,
-                  unreadable);
+        // A stop need not wait for a large tree. What was listed up to it is no picture of the
+        // folder: nothing is compared, stored or mailed, and the next start checks afresh.
+        const bool complete = ListFiles(
+            ReadSetting(Setting::WatchedFolder, Reader::Service), listed, "*.*", true, unreadable,
+            [this] { return runningContext != nullptr && runningContext->StopRequested(); });
+        if (!complete) {
+            DebugLog(
+                "Service | Pr\xC3\xBC"
+                "fung abgebrochen: der Dienst wird beendet");
+            return true;
+        }
     } else {
         DebugLog("Service | Compare: Directory not valid!");
         // Still a folder without files for the comparison, but no longer a silent one.
