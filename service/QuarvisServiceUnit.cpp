@@ -266,6 +266,10 @@ bool TServiceQuarvis::CompareQuarantine() {
     } else {
         WriteSnapshot(snapshotPath, stored, {});
     }
+    // However "QPath" is written, the same folder gives the same entries.
+    const std::string folder =
+        platform::NormalPathSpelling(ReadSetting(Setting::WatchedFolder, Reader::Service));
+    stored = RespelledBelow(folder, std::move(stored));
 
     platform::PathList listed;
     // An unchanged folder lists what the snapshot holds: room for that and a little more, so
@@ -273,13 +277,13 @@ bool TServiceQuarvis::CompareQuarantine() {
     listed.Reserve(stored.size() + stored.size() / 8 + 64,
                    stored.TextBytes() + stored.TextBytes() / 8 + 4096);
     std::vector<platform::UnreadableFolder> unreadable;
-    const std::string folder = ReadSetting(Setting::WatchedFolder, Reader::Service);
     checkedFolder = folder;
     if (platform::DirectoryExists(folder)) {
         // A stop need not wait for a large tree. What was listed up to it is no picture of the
         // folder: nothing is compared, stored or mailed, and the next start checks afresh.
         const bool complete = ListFiles(
-            ReadSetting(Setting::WatchedFolder, Reader::Service), listed, "*.*", true, unreadable,
+            platform::NormalPathSpelling(ReadSetting(Setting::WatchedFolder, Reader::Service)),
+            listed, "*.*", true, unreadable,
             [this] { return runningContext != nullptr && runningContext->StopRequested(); });
         if (!complete) {
             DebugLog(
@@ -287,6 +291,8 @@ bool TServiceQuarvis::CompareQuarantine() {
                 "fung abgebrochen: der Dienst wird beendet");
             return true;
         }
+        // Below a folder that could not be read nothing is known: its stored entries stay.
+        listed = WithStoredBelowBlindSpots(unreadable, stored, std::move(listed));
     } else {
         DebugLog("Service | Compare: Directory not valid!");
         // Still a folder without files for the comparison, but no longer a silent one.

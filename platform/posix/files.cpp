@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "../portable/temporary_names.h"
@@ -21,6 +23,28 @@ namespace platform {
 using posix::FileDescriptor;
 
 const char PathSeparator = '/';
+const bool FileNamesIgnoreCase = false;
+
+std::string NormalPathSpelling(const std::string& path) {
+    std::string out;
+    out.reserve(path.size());
+    const bool absolute = path.starts_with('/');
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!out.empty() || absolute)
+                out += '/';
+            out += part;
+        }
+        start = end + 1;
+    }
+    if (out.empty())
+        return absolute ? "/" : path.empty() ? "" : ".";
+    return out;
+}
 
 namespace {
 

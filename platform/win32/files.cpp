@@ -5,9 +5,12 @@
 // windows.h first: aclapi.h needs its types.
 #include <aclapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "../portable/temporary_names.h"
@@ -19,6 +22,40 @@
 namespace platform {
 
 const char PathSeparator = '\\';
+const bool FileNamesIgnoreCase = true;
+
+std::string NormalPathSpelling(const std::string& path) {
+    std::string text = path;
+    std::replace(text.begin(), text.end(), '/', '\\');
+    // The part that names the root keeps its form: "\\\\?\\", a share's "\\\\", "C:\\", "\\", "C:".
+    std::size_t root = 0;
+    if (text.starts_with("\\\\?\\") || text.starts_with("\\\\.\\"))
+        root = 4;
+    else if (text.starts_with("\\\\"))
+        root = 2;
+    else if (text.size() >= 3 && text[1] == ':' && text[2] == '\\')
+        root = 3;
+    else if (text.starts_with('\\'))
+        root = 1;
+    else if (text.size() >= 2 && text[1] == ':')
+        root = 2;
+    std::string out = text.substr(0, root);
+    bool first = true;
+    for (std::size_t start = root; start <= text.size();) {
+        std::size_t end = text.find('\\', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view part(text.data() + start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!first)
+                out += '\\';
+            out += part;
+            first = false;
+        }
+        start = end + 1;
+    }
+    return out.empty() && !path.empty() ? "." : out;
+}
 
 namespace {
 

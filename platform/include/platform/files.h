@@ -12,6 +12,14 @@ namespace platform {
 
 // '\\' on Windows, '/' on POSIX.
 extern const char PathSeparator;
+// Whether the file system takes two names that differ in letter case for one (Windows).
+extern const bool FileNamesIgnoreCase;
+
+// One spelling for every way of writing the same path: separators as the system writes them
+// (Windows: '/' becomes '\\'), doubled separators and "." components dropped, no separator at the
+// end except a root's ("/", "C:\\"). The leading "\\\\" of a share and "\\\\?\\" stay; letter
+// case and ".." stay as written (".." after a link is not the folder above).
+std::string NormalPathSpelling(const std::string& path);
 
 // An operating-system error: code is errno / GetLastError(), what() the message given.
 class SystemError : public std::runtime_error {
