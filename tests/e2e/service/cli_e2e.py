@@ -255,6 +255,27 @@ class CheckOnceStatusTest(CommandTestCase):
                 self.assertEqual(len(server.mails()), mails)
 
 
+class BlindSpotTest(CommandTestCase):
+    def test_files_below_an_unreadable_folder_are_neither_removed_nor_added_again(self):
+        server = self.server()
+        self.install.settings(SMTPPort=str(server.port))
+        self.install.put("a.exe")
+        self.install.put("sub/b.exe")
+        locked = os.path.join(self.install.quarantine, "sub")
+        # steps: folder mode, expected status, mails so far
+        steps = [(0o755, 0, 1), (0, FOLDER_NOT_READ, 1), (0o755, 0, 1)]
+        try:
+            for mode, status, mails in steps:
+                with self.subTest(mode=oct(mode)):
+                    os.chmod(locked, mode)
+                    code, out, err = self.run_command("--once", prefix=bound_by_permissions())
+                    self.assertEqual((code, out), (status, ""), err)
+                    self.assertEqual(len(server.mails()), mails)
+                    self.assertIn(os.path.join(locked, "b.exe"), self.install.snapshot_entries())
+        finally:
+            os.chmod(locked, 0o755)
+
+
 class InstanceLockTest(CommandTestCase):
     def test_one_process_per_installation(self):
         server = self.server()
