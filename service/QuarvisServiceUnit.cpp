@@ -222,6 +222,7 @@ int TServiceQuarvis::ReadCheckInterval() const {
 }
 
 int TServiceQuarvis::ReloadStartSettings() {
+    CheckSettingsFile();  // a missing file would read as the defaults, without a word
     ReadDebugSetting();
     const int interval = ReadCheckInterval();
     const std::string notice = "Einstellungen neu gelesen: QCheck=" + std::to_string(interval) +
@@ -232,6 +233,9 @@ int TServiceQuarvis::ReloadStartSettings() {
 }
 
 void TServiceQuarvis::RunCheck() {
+    // Gone since the start, every setting would read as empty and be reported as missing: the
+    // file is named first, and alone.
+    CheckSettingsFile();
     incompleteSettings.Update(MissingSettings());
     DebugLog("Service | Start Execute");
     if (!CompareQuarantine()) {
