@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 namespace platform::portable {
 
