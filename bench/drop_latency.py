@@ -52,6 +52,40 @@ class Mailbox:
                     self.mailed[name] = now
 
 
+def start_service(service_program, smtp_server, work, qcheck, notify):
+    """An SMTP test server and the service watching work/q; returns (smtp, service, maildir)."""
+    quarantine, maildir = work / "q", work / "mail"
+    quarantine.mkdir(parents=True, exist_ok=True)
+    port_file = work / "smtp.port"
+    smtp = subprocess.Popen(
+        ["/usr/bin/python3", smtp_server, "--stop-on-eof", "--port-file", str(port_file),
+         "--maildir", str(maildir)],
+        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for(lambda: port_file.is_file() and port_file.read_text().strip().isdigit(), 20,
+             "the SMTP server's start")
+    (work / "hklm.reg").write_text(
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service for Antivirus]\n"
+        f'"InstallDir"="{work}"\n"LogDir"="{work}"\n"Database"="{work}/snapshot.txt"\n')
+    settings = ["[General]", f"QCheck={qcheck}", f"QPath={quarantine}",
+                "QNotify=" + ("N" if notify == "off" else "Y"),
+                "[SMTP]", "SMTPServer=127.0.0.1", f"SMTPPort={port_file.read_text().strip()}",
+                "TLSIndex=0", "From=quarvis@localhost", "To=admin@localhost",
+                "Subject=Quarantaene", "Message=%c"]
+    (work / "ServiceQuarvis.ini").write_text("\r\n".join(settings) + "\r\n")
+    service = subprocess.Popen([service_program],
+                               env=dict(os.environ, QUARVIS_HKLM=str(work / "hklm.reg")),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return smtp, service, maildir
+
+
+def end_service(smtp, service):
+    if service.poll() is None:
+        service.terminate()
+        service.wait()
+    smtp.stdin.close()
+    smtp.wait()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--service", required=True)
@@ -63,29 +97,10 @@ def main():
     args = parser.parse_args()
 
     work = Path(args.work).resolve()
-    quarantine, maildir = work / "q", work / "mail"
-    quarantine.mkdir(parents=True)
-    port_file = work / "smtp.port"
-    smtp = subprocess.Popen(
-        ["/usr/bin/python3", args.smtp_server, "--stop-on-eof", "--port-file", str(port_file),
-         "--maildir", str(maildir)],
-        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    service = None
+    quarantine = work / "q"
+    smtp, service, maildir = start_service(args.service, args.smtp_server, work, args.qcheck,
+                                           args.notify)
     try:
-        wait_for(lambda: port_file.is_file() and port_file.read_text().strip().isdigit(), 20,
-                 "the SMTP server's start")
-        (work / "hklm.reg").write_text(
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\brevon\\Quarvis Service for Antivirus]\n"
-            f'"InstallDir"="{work}"\n"LogDir"="{work}"\n"Database"="{work}/snapshot.txt"\n')
-        settings = ["[General]", f"QCheck={args.qcheck}", f"QPath={quarantine}",
-                    "QNotify=" + ("N" if args.notify == "off" else "Y"),
-                    "[SMTP]", "SMTPServer=127.0.0.1", f"SMTPPort={port_file.read_text().strip()}",
-                    "TLSIndex=0", "From=quarvis@localhost", "To=admin@localhost",
-                    "Subject=Quarantaene", "Message=%c"]
-        (work / "ServiceQuarvis.ini").write_text("\r\n".join(settings) + "\r\n")
-        service = subprocess.Popen([args.service], env=dict(os.environ,
-                                                            QUARVIS_HKLM=str(work / "hklm.reg")),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)  # its watches are set up when its loop starts
 
         mailbox = Mailbox(maildir)
@@ -121,11 +136,7 @@ def main():
         latencies = [mailbox.mailed[name] - dropped[name] for name in dropped]
         print(f"{statistics.median(latencies):.2f} {max(latencies):.2f}")
     finally:
-        if service is not None:
-            service.terminate()
-            service.wait()
-        smtp.stdin.close()
-        smtp.wait()
+        end_service(smtp, service)
 
 
 if __name__ == "__main__":

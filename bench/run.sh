@@ -12,7 +12,9 @@
 # and after it the CPU of the idle loop with QCheck=10 and QCheck=120, change notifications on
 # (goal: under 0.05 % of a core), and the time from a file landing in the watched folder to its
 # mail accepted by a local SMTP server, with QCheck=120, notifications on and off
-# (bench/drop_latency.py; goal with notifications: median <= 1.5 s, maximum <= 3 s).
+# (bench/drop_latency.py; goal with notifications: median <= 1.5 s, maximum <= 3 s), and a
+# storm of folder renames in a tree of 60,300 folders (bench/rename_storm.py: drop to mail <= 3 s,
+# stop <= 1 s).
 # The trees are generated once (bench/make_tree.py) and kept in build/bench-trees.
 # Usage: bench/run.sh [--sizes "100000 1000000"] [--idle-seconds 60] [--drops 20]
 # QUARVIS_BENCH_BUILD=dir uses that (configured) build folder instead of build/native-release;
@@ -161,3 +163,13 @@ for notify in on off; do
         "$drops" "$notify" "$median" "$max" \
         "$([ "$notify" = on ] && echo " (goal: median <= 1.5 s, max <= 3 s)")"
 done
+
+# A storm of 30,000 folder renames in 60,300 watched folders: each rename costs the watch what
+# it moved, so the mail of a file dropped after the storm and a stop during the next one take no
+# longer than usual.
+rm -rf "$work/storm"
+read -r folders mail_s stop_s < <(/usr/bin/python3 bench/rename_storm.py \
+    --service "$build/service/QuarvisService" --smtp-server tests/support/smtp/smtp_server.py \
+    --work "$work/storm")
+printf "rename storm, 30000 renames in %d folders: drop to mail %6.2f s (goal <= 3 s), stop %6.2f s (goal <= 1 s)\n" \
+    "$folders" "$mail_s" "$stop_s"

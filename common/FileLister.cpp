@@ -31,16 +31,18 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
 
 }  // namespace
 
-void ListFiles(const std::string& path, platform::PathList& list, const std::string& mask,
-               bool recurse, std::vector<platform::UnreadableFolder>& unreadable) {
+bool ListFiles(const std::string& path, platform::PathList& list, const std::string& mask,
+               bool recurse, std::vector<platform::UnreadableFolder>& unreadable,
+               const std::function<bool()>& stopRequested) {
     platform::FileListingOptions options;
     options.recurse = recurse;
+    options.stopRequested = stopRequested;
     if (mask != "*" && mask != "*.*") {
         options.nameMatches = [&mask](std::string_view name) {
             return MatchesMask(std::string(name), mask);
         };
     }
-    platform::ListFilesBelow(WithTrailingSeparator(path), list, unreadable, options);
+    return platform::ListFilesBelow(WithTrailingSeparator(path), list, unreadable, options);
 }
 
 void ListFiles(const std::string& path, std::vector<std::string>& list, const std::string& mask,

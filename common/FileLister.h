@@ -1,6 +1,7 @@
 // The recursive file lister of the watched folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@
 void ListFiles(const std::string& path, std::vector<std::string>& list, const std::string& mask,
                bool recurse);
 // The same into a packed list (no allocation per file), with the folders that could not be
-// read (path itself included), whose files are missing from the list.
-void ListFiles(const std::string& path, platform::PathList& list, const std::string& mask,
-               bool recurse, std::vector<platform::UnreadableFolder>& unreadable);
+// read (path itself included), whose files are missing from the list. stopRequested is asked
+// before each folder; once it says yes the walk ends and the result is false: the list is then
+// incomplete and must not be taken for the folder's content. A tree without end is bounded (see
+// platform::FileListingOptions).
+bool ListFiles(const std::string& path, platform::PathList& list, const std::string& mask,
+               bool recurse, std::vector<platform::UnreadableFolder>& unreadable,
+               const std::function<bool()>& stopRequested = {});

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/privileges.h"
+#include "platform/service_host.h"
 
 DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& arguments) {
     struct LongSwitch {
@@ -104,6 +105,7 @@ std::optional<int> RunAdministratorCommand(const std::vector<std::string>& argum
     if (commandLine.administrator == AdministratorCommand::None) {
         return std::nullopt;
     }
+    platform::TakeControlSignalsAsCommand();
     if (commandLine.administrator == AdministratorCommand::TestMail ||
         commandLine.administrator == AdministratorCommand::CheckOnce) {
         // Root's run must not leave a snapshot or a log behind that the daemon cannot write.

@@ -218,6 +218,7 @@ int TServiceQuarvis::ReadCheckInterval() const {
 }
 
 int TServiceQuarvis::ReloadStartSettings() {
+    CheckSettingsFile();  // a missing file would read as the defaults, without a word
     ReadDebugSetting();
     const int interval = ReadCheckInterval();
     const std::string notice = "Einstellungen neu gelesen: QCheck=" + std::to_string(interval) +
@@ -228,6 +229,9 @@ int TServiceQuarvis::ReloadStartSettings() {
 }
 
 void TServiceQuarvis::RunCheck() {
+    // Gone since the start, every setting would read as empty and be reported as missing: the
+    // file is named first, and alone.
+    CheckSettingsFile();
     incompleteSettings.Update(MissingSettings());
     DebugLog("Service | Start Execute");
     if (!CompareQuarantine()) {
@@ -262,6 +266,10 @@ bool TServiceQuarvis::CompareQuarantine() {
     } else {
         WriteSnapshot(snapshotPath, stored, {});
     }
+    // However "QPath" is written, the same folder gives the same entries.
+    const std::string folder =
+        platform::NormalPathSpelling(ReadSetting(Setting::WatchedFolder, Reader::Service));
+    stored = RespelledBelow(folder, std::move(stored));
 
     platform::PathList listed;
     // An unchanged folder lists what the snapshot holds: room for that and a little more, so
@@ -269,11 +277,22 @@ bool TServiceQuarvis::CompareQuarantine() {
     listed.Reserve(stored.size() + stored.size() / 8 + 64,
                    stored.TextBytes() + stored.TextBytes() / 8 + 4096);
     std::vector<platform::UnreadableFolder> unreadable;
-    const std::string folder = ReadSetting(Setting::WatchedFolder, Reader::Service);
     checkedFolder = folder;
     if (platform::DirectoryExists(folder)) {
-        ListFiles(ReadSetting(Setting::WatchedFolder, Reader::Service), listed, "*.*", true,
-                  unreadable);
+        // A stop need not wait for a large tree. What was listed up to it is no picture of the
+        // folder: nothing is compared, stored or mailed, and the next start checks afresh.
+        const bool complete = ListFiles(
+            platform::NormalPathSpelling(ReadSetting(Setting::WatchedFolder, Reader::Service)),
+            listed, "*.*", true, unreadable,
+            [this] { return runningContext != nullptr && runningContext->StopRequested(); });
+        if (!complete) {
+            DebugLog(
+                "Service | Pr\xC3\xBC"
+                "fung abgebrochen: der Dienst wird beendet");
+            return true;
+        }
+        // Below a folder that could not be read nothing is known: its stored entries stay.
+        listed = WithStoredBelowBlindSpots(unreadable, stored, std::move(listed));
     } else {
         DebugLog("Service | Compare: Directory not valid!");
         // Still a folder without files for the comparison, but no longer a silent one.

@@ -5,8 +5,12 @@
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 
+#include "FilePaths.h"
 #include "platform/collate.h"
+#include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -195,4 +199,73 @@ std::vector<std::size_t> SortOrderAfterChange(const PathList& listed, const Path
     }
     order.insert(order.end(), next, kept.end());
     return order;
+}
+
+namespace {
+
+// Whether entry lies below one of the folders (each named with its separator at the end).
+bool LiesBelow(std::string_view entry, const std::unordered_set<std::string_view>& folders) {
+    for (std::size_t end = entry.find(platform::PathSeparator); end != std::string_view::npos;
+         end = entry.find(platform::PathSeparator, end + 1)) {
+        if (folders.contains(entry.substr(0, end + 1)))
+            return true;
+    }
+    return false;
+}
+
+bool StartsWithFolder(std::string_view entry, const std::string& prefix) {
+    if (!platform::FileNamesIgnoreCase)
+        return entry.starts_with(prefix);
+    return entry.size() >= prefix.size() &&
+           platform::ToUpper(std::string(entry.substr(0, prefix.size()))) ==
+               platform::ToUpper(prefix);
+}
+
+}  // namespace
+
+platform::PathList RespelledBelow(const std::string& folder, platform::PathList stored) {
+    const std::string prefix = WithTrailingSeparator(folder);
+    std::size_t first = 0;
+    while (first < stored.size() && stored[first].starts_with(prefix))
+        ++first;
+    if (first == stored.size())
+        return stored;
+    platform::PathList respelled;
+    respelled.Reserve(stored.size(), stored.TextBytes());
+    for (std::size_t index = 0; index < stored.size(); ++index) {
+        const std::string_view entry = stored[index];
+        if (index < first || entry.starts_with(prefix)) {
+            respelled.Append(entry);
+            continue;
+        }
+        const std::string normal = platform::NormalPathSpelling(std::string(entry));
+        if (StartsWithFolder(normal, prefix))
+            respelled.Append(prefix, std::string_view(normal).substr(prefix.size()));
+        else
+            respelled.Append(entry);
+    }
+    return respelled;
+}
+
+platform::PathList WithStoredBelowBlindSpots(
+    const std::vector<platform::UnreadableFolder>& blindSpots, const platform::PathList& stored,
+    platform::PathList listed) {
+    if (blindSpots.empty())
+        return listed;
+    std::vector<std::string> named;
+    named.reserve(blindSpots.size());
+    for (const platform::UnreadableFolder& blindSpot : blindSpots)
+        named.push_back(WithTrailingSeparator(blindSpot.path));
+    const std::unordered_set<std::string_view> folders(named.begin(), named.end());
+    platform::PathList kept;
+    kept.Reserve(listed.size(), listed.TextBytes());
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        if (!LiesBelow(listed[index], folders))
+            kept.Append(listed[index]);
+    }
+    for (std::size_t index = 0; index < stored.size(); ++index) {
+        if (LiesBelow(stored[index], folders))
+            kept.Append(stored[index]);
+    }
+    return kept;
 }

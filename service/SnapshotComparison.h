@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "platform/file_listing.h"
 #include "platform/path_list.h"
 
 struct SnapshotDifference {
@@ -35,3 +37,17 @@ SnapshotDifference DifferenceOf(const platform::PathList& listed, const platform
 std::vector<std::size_t> SortOrderAfterChange(const platform::PathList& listed,
                                               const platform::PathList& stored,
                                               SnapshotDifference& difference);
+
+// The watched folder written another way (separators, a trailing one, ".", doubled ones, on
+// Windows the case) names the same files: stored entries below folder (in its normal spelling,
+// platform::NormalPathSpelling) that a snapshot holds in another spelling of it take folder's,
+// so that they equal the listing's. Entries outside folder stay as they are. Returns stored
+// itself when every entry is spelled as the listing spells it, which is the usual case.
+platform::PathList RespelledBelow(const std::string& folder, platform::PathList stored);
+
+// Below a folder that could not be read (a blind spot, reported as such) nothing is known: the
+// stored entries there stand in for it, so its files are mailed neither as removed now nor as
+// added once it can be read again. What was read of such a folder gives way to them.
+platform::PathList WithStoredBelowBlindSpots(
+    const std::vector<platform::UnreadableFolder>& blindSpots, const platform::PathList& stored,
+    platform::PathList listed);

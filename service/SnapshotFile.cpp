@@ -124,7 +124,7 @@ std::string EncodeSnapshot(const platform::PathList& entries,
 }
 
 platform::PathList ReadSnapshot(const std::string& path) {
-    return DecodeSnapshot(platform::ReadFileBytes(path));
+    return DecodeSnapshot(platform::ReadFileBytes(path, LargestSnapshotBytes));
 }
 
 void WriteSnapshot(const std::string& path, const platform::PathList& entries,

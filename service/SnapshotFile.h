@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,14 @@ std::string EncodeSnapshot(const platform::PathList& entries);
 std::string EncodeSnapshot(const platform::PathList& entries,
                            const std::vector<std::size_t>& order);
 
-// A missing file is an error here; the caller decides what a missing snapshot means.
+// The longest snapshot that is read: about a million paths. Decoded, a snapshot takes about twice
+// its size in memory, which a 32-bit service must find room for beside the fresh listing; a file
+// longer than that (a corrupt or planted one, a sparse terabyte) ends the check with an error that
+// names it, instead of exhausting the memory.
+constexpr std::uint64_t LargestSnapshotBytes = 256u << 20;
+
+// A missing file is an error here; the caller decides what a missing snapshot means. Longer than
+// LargestSnapshotBytes: platform::FileTooLargeError, nothing read.
 platform::PathList ReadSnapshot(const std::string& path);
 // Replaces the file atomically: a crash never leaves half a snapshot behind.
 void WriteSnapshot(const std::string& path, const platform::PathList& entries,

@@ -11,6 +11,7 @@
 #include "platform/service_host.h"
 
 int main(int argc, char** argv) {
+    platform::HoldControlSignals();
     UseQuarvisRegistryFiles();
     TServiceQuarvis service;
     const platform::ServiceIdentity identity = QuarvisServiceIdentity();

@@ -24,6 +24,11 @@ std::string_view Words(FileText id) {
             return "SID nicht erstellbar";
         case FileText::LockUnusable:
             return "Sperrdatei nicht nutzbar: %1";
+        case FileText::TooLarge:
+            return "Datei zu groß: %1 (%2 Bytes, gelesen werden höchstens %3 Bytes)";
+        case FileText::ListingTooLarge:
+            return "Auflistung abgebrochen bei %1: mehr als %2 Bytes an Pfaden (ein Ordnerbaum "
+                   "ohne Ende?)";
         case FileText::UnknownSystemError:
             return "Systemfehler %1";
         case FileText::NotRegular:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ class ListingWalk {
     ListingWalk& operator=(const ListingWalk&) = delete;
     virtual ~ListingWalk() = default;
 
-    void Run(const std::string& folder);
+    // False when the options' stop request ended the walk.
+    bool Run(const std::string& folder);
 
   protected:
     // Names of one folder, kept until its subfolders are walked (their files come first). One
@@ -52,6 +54,8 @@ class ListingWalk {
     virtual bool ReadFolder(std::size_t depth, std::string_view name, FolderNames& names) = 0;
     // The walk is done with the folder at depth.
     virtual void LeaveFolder(std::size_t depth) = 0;
+    // The system's error code for a folder beyond FileListingOptions::maxDepth.
+    virtual int TooDeepCode() const = 0;
     virtual bool IsSeparator(char c) const = 0;
     virtual char Separator() const = 0;
     // A path that names a root only with its separator ("/", "C:\").
@@ -59,12 +63,16 @@ class ListingWalk {
 
   private:
     void Walk(std::size_t depth, std::string_view name);
+    void CountMet(const FolderNames& names);
+    std::string FolderReached() const;
 
     PathList& files_;
     std::vector<UnreadableFolder>& unreadable_;
     const FileListingOptions& options_;
     std::string path_;
     std::deque<FolderNames> levels_;  // a deque: a deeper level never moves the shallower ones
+    std::uint64_t pathBytesMet_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace platform::portable

@@ -2,6 +2,10 @@
 // folders get theirs as their creation is read, and a queue overflow (events lost, new folders
 // among them perhaps) walks the tree again. The watches count against a per-user limit of the
 // whole machine; reaching it switches the watch off rather than leaving part of the tree unseen.
+// The watches follow inodes, not names: a link re-pointed, a folder put in the top folder's place
+// or a parent renamed leaves them on the old folder without a word. So the folders above the top
+// folder are watched too (their own removal or move, and in the top folder's parent what comes
+// and goes under its name), and any of that sets all watches anew.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,9 +29,12 @@ namespace {
 
 constexpr std::uint32_t TreeEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-// A missing top folder is awaited at its nearest existing parent.
-constexpr std::uint32_t ParentEvents =
-    IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Every folder above the top folder: its own removal or move takes the top folder along.
+constexpr std::uint32_t AncestorEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The top folder's parent, or while the top folder is missing its nearest existing parent: the
+// name on the path below it made, removed or replaced (a link re-pointed by rename, too).
+constexpr std::uint32_t PathEntryEvents =
+    AncestorEvents | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 bool IsFolder(const std::string& path) {
     struct stat status {};
@@ -99,6 +106,8 @@ class InotifyWatch final : public ChangeWatch {
         return ::poll(&entry, 1, static_cast<int>(milliseconds)) > 0;
     }
 
+    std::uint64_t BookkeepingSteps() const override { return steps_; }
+
     bool TakeChanges() override {
         bool changed = false;
         bool lookAgain = false;  // the top folder went, or its parent saw a name come
@@ -134,8 +143,12 @@ class InotifyWatch final : public ChangeWatch {
             changed = walkAgain = true;
             return;
         }
-        if (event.wd == parentWatch_) {
-            lookAgain = true;
+        if (const auto guard = guards_.find(event.wd); guard != guards_.end()) {
+            // Events under other names in the parent (a busy /tmp, say) concern others.
+            if ((event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) ||
+                (event.len > 0 && guard->second == event.name)) {
+                lookAgain = true;
+            }
             return;
         }
         const auto watched = folders_.find(event.wd);
@@ -147,7 +160,7 @@ class InotifyWatch final : public ChangeWatch {
             if (folder == folder_) {
                 changed = lookAgain = true;
             } else if (event.mask & IN_IGNORED) {
-                folders_.erase(watched);
+                Unrecord(watched);
             }
             return;
         }
@@ -170,23 +183,43 @@ class InotifyWatch final : public ChangeWatch {
     bool Reestablish() {
         for (;;) {
             ForgetTree(folder_);
-            RemoveParentWatch();
-            if (IsFolder(folder_)) {
-                WatchTree(folder_);
-                return true;
-            }
-            std::string parent = ParentOf(folder_);
-            while (parent != "/" && parent != "." && !IsFolder(parent)) {
-                parent = ParentOf(parent);
-            }
-            if (!AddWatch(parent, ParentEvents, parentWatch_)) {
+            RemoveGuards();
+            const bool present = IsFolder(folder_);
+            if (!GuardPath()) {
                 return false;
             }
-            // Made between the test above and the watch: its creation was not seen.
+            if (present) {
+                WatchTree(folder_);
+                return descriptor_ >= 0;
+            }
+            // Made between the test above and the guards: its creation was not seen.
             if (!IsFolder(folder_)) {
                 return false;
             }
         }
+    }
+
+    // Watches the folders above the top folder: the nearest existing one also for the name below
+    // it on the path (the top folder's own, or the first one missing), the others ("/" excepted,
+    // it is never removed or moved) for their own removal or move. False when switched off.
+    bool GuardPath() {
+        bool entryWatched = false;
+        for (std::string child = folder_; child != "/" && child != ".";) {
+            const std::string parent = ParentOf(child);
+            if (IsFolder(parent)) {
+                const bool entry = !entryWatched;
+                entryWatched = true;
+                int watch = -1;
+                if ((entry || parent != "/") &&
+                    AddWatch(parent, entry ? PathEntryEvents : AncestorEvents, watch)) {
+                    guards_[watch] = entry ? child.substr(child.find_last_of('/') + 1) : "";
+                } else if (descriptor_ < 0) {
+                    return false;
+                }
+            }
+            child = parent;
+        }
+        return true;
     }
 
     // Watches the folder and every folder below it. Each folder is watched before it is read,
@@ -203,7 +236,7 @@ class InotifyWatch final : public ChangeWatch {
             if (!AddWatch(folder, events, watch)) {
                 continue;
             }
-            folders_[watch] = folder;
+            Record(watch, folder);
             const posix::Directory directory(::opendir(folder.c_str()));
             if (!directory) {
                 continue;  // unreadable: the check reports it
@@ -227,7 +260,8 @@ class InotifyWatch final : public ChangeWatch {
 
     // False when the folder cannot be watched; at a limit the whole watch is switched off.
     bool AddWatch(const std::string& folder, std::uint32_t events, int& watch) {
-        const std::size_t count = folders_.size() + (parentWatch_ >= 0 ? 1 : 0);
+        // The stand-in counts the tree's folders; the few above it count against the system's.
+        const std::size_t count = folders_.size();
         if (options_.watchLimit != 0 && count >= options_.watchLimit &&
             !IsWatched(folder, events)) {
             SwitchOff(LimitReachedText("max_user_watches", static_cast<long>(options_.watchLimit)));
@@ -248,34 +282,53 @@ class InotifyWatch final : public ChangeWatch {
     }
 
     bool IsWatched(const std::string& folder, std::uint32_t events) const {
-        if (events == ParentEvents) {
-            return false;
+        return events != PathEntryEvents && events != AncestorEvents && paths_.contains(folder);
+    }
+
+    // Both directions are kept: the events name the watch, a rename names the path. A rename
+    // then costs what it moved (a range of paths), never a walk over every watch of the tree.
+    void Record(int watch, const std::string& folder) {
+        ++steps_;
+        const auto previous = folders_.find(watch);
+        if (previous != folders_.end() && previous->second != folder) {
+            paths_.erase(previous->second);  // the same folder under a second name (a bind mount)
         }
-        for (const auto& [watch, path] : folders_) {
-            if (path == folder) {
-                return true;
-            }
+        folders_[watch] = folder;
+        paths_[folder] = watch;
+    }
+
+    void Unrecord(std::map<int, std::string>::iterator watched) {
+        ++steps_;
+        const auto path = paths_.find(watched->second);
+        if (path != paths_.end() && path->second == watched->first) {
+            paths_.erase(path);
         }
-        return false;
+        folders_.erase(watched);
     }
 
     void ForgetTree(const std::string& top) {
         const std::string below = top == "/" ? top : top + "/";
-        for (auto entry = folders_.begin(); entry != folders_.end();) {
-            if (entry->second == top || entry->second.rfind(below, 0) == 0) {
-                ::inotify_rm_watch(descriptor_, entry->first);
-                entry = folders_.erase(entry);
-            } else {
-                ++entry;
-            }
+        const auto forget = [this](std::map<std::string, int>::iterator entry) {
+            ++steps_;
+            ::inotify_rm_watch(descriptor_, entry->second);
+            folders_.erase(entry->second);
+            return paths_.erase(entry);
+        };
+        if (const auto exact = paths_.find(top); exact != paths_.end()) {
+            forget(exact);
+        }
+        // Every path below top sorts right after top + "/", together.
+        for (auto entry = paths_.lower_bound(below);
+             entry != paths_.end() && entry->first.starts_with(below);) {
+            entry = forget(entry);
         }
     }
 
-    void RemoveParentWatch() {
-        if (parentWatch_ >= 0) {
-            ::inotify_rm_watch(descriptor_, parentWatch_);
-            parentWatch_ = -1;
+    void RemoveGuards() {
+        for (const auto& [watch, name] : guards_) {
+            ::inotify_rm_watch(descriptor_, watch);
         }
+        guards_.clear();
     }
 
     // A tree watched in part would miss changes without anyone knowing: all or nothing.
@@ -290,15 +343,20 @@ class InotifyWatch final : public ChangeWatch {
             descriptor_ = -1;
         }
         folders_.clear();
-        parentWatch_ = -1;
+        paths_.clear();
+        guards_.clear();
     }
 
     std::string requested_;
     std::string folder_;
     ChangeWatchOptions options_;
     int descriptor_ = -1;
-    std::map<int, std::string> folders_;
-    int parentWatch_ = -1;
+    std::map<int, std::string> folders_;  // watch -> folder of the tree
+    std::map<std::string, int> paths_;    // folder of the tree -> watch
+    // Watches above the tree -> the name below them that leads to the top folder ("" where only
+    // the folder's own removal or move counts).
+    std::map<int, std::string> guards_;
+    std::uint64_t steps_ = 0;
     std::string reason_;
     // Room for many events per read; the kernel never splits one.
     std::vector<char> buffer_ = std::vector<char>(64 * 1024);

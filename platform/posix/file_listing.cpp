@@ -87,6 +87,7 @@ class TreeWalker final : public portable::ListingWalk {
         return true;
     }
 
+    int TooDeepCode() const override { return ELOOP; }
     void LeaveFolder(std::size_t depth) override { open_.resize(depth); }
     bool IsSeparator(char c) const override { return c == '/'; }
     char Separator() const override { return '/'; }
@@ -98,9 +99,9 @@ class TreeWalker final : public portable::ListingWalk {
 
 }  // namespace
 
-void ListFilesBelow(const std::string& folder, PathList& files,
+bool ListFilesBelow(const std::string& folder, PathList& files,
                     std::vector<UnreadableFolder>& unreadable, const FileListingOptions& options) {
-    TreeWalker(files, unreadable, options).Run(folder);
+    return TreeWalker(files, unreadable, options).Run(folder);
 }
 
 int FolderListingError(const std::string& folder) {

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "../portable/temporary_names.h"
@@ -21,6 +23,28 @@ namespace platform {
 using posix::FileDescriptor;
 
 const char PathSeparator = '/';
+const bool FileNamesIgnoreCase = false;
+
+std::string NormalPathSpelling(const std::string& path) {
+    std::string out;
+    out.reserve(path.size());
+    const bool absolute = path.starts_with('/');
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!out.empty() || absolute)
+                out += '/';
+            out += part;
+        }
+        start = end + 1;
+    }
+    if (out.empty())
+        return absolute ? "/" : path.empty() ? "" : ".";
+    return out;
+}
 
 namespace {
 
@@ -62,14 +86,14 @@ constexpr FileKind NotRegularKinds[] = {
     throw NotRegularFileError(path, Say(FileText::NotRegular), code);
 }
 
-std::string FolderOf(const std::string& path) {
+}  // namespace
+
+std::string posix::FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 std::string SystemErrorText(int code) {
     char buffer[256];
@@ -152,14 +176,22 @@ void ForEachDirectoryEntry(const std::string& directory,
     }
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path, std::uint64_t limit) {
     FileDescriptor file(posix::OpenRegularFile(path, O_RDONLY, 0, true, FileText::Unreadable));
+    const auto tooLarge = [&](std::uint64_t size) {
+        throw FileTooLargeError(
+            Say(FileText::TooLarge, path, std::to_string(size), std::to_string(limit)), EFBIG,
+            size);
+    };
     std::string bytes;
     // Sized once from the file's length: the snapshot of a million paths would otherwise be
     // copied some twenty times while its buffer doubles.
     struct stat status {};
-    if (fstat(file.Get(), &status) == 0 && status.st_size > 0)
+    if (fstat(file.Get(), &status) == 0 && status.st_size > 0) {
+        if (static_cast<std::uint64_t>(status.st_size) > limit)
+            tooLarge(static_cast<std::uint64_t>(status.st_size));
         bytes.reserve(static_cast<std::size_t>(status.st_size));
+    }
     char buffer[65536];
     while (true) {
         const ssize_t result = read(file.Get(), buffer, sizeof buffer);
@@ -170,6 +202,9 @@ std::string ReadFileBytes(const std::string& path) {
         }
         if (result == 0)
             return bytes;
+        // A file that grows while it is read is held to the same limit.
+        if (static_cast<std::uint64_t>(result) > limit - bytes.size())
+            tooLarge(bytes.size() + static_cast<std::uint64_t>(result));
         bytes.append(buffer, static_cast<std::size_t>(result));
     }
 }
@@ -233,7 +268,7 @@ std::string ProgramPath() {
 
 std::string ProgramFolder() {
     const std::string path = ProgramPath();
-    return path.empty() ? std::string() : FolderOf(path);
+    return path.empty() ? std::string() : posix::FolderOf(path);
 }
 
 bool IsReadableByOthers(const std::string& path) {
@@ -301,7 +336,7 @@ namespace {
 void RemoveStaleTemporaries(const std::string& path) {
     if (path.empty())
         return;
-    const std::string folder = FolderOf(path);
+    const std::string folder = posix::FolderOf(path);
     const std::size_t slash = path.find_last_of('/');
     const std::string target = slash == std::string::npos ? path : path.substr(slash + 1);
     std::vector<std::string> stale;
@@ -378,7 +413,7 @@ void ReplaceFile(const std::string& name, const std::string& bytes, const Replac
         unlink(temporary.c_str());
         throw;
     }
-    FlushFolder(FolderOf(path));
+    FlushFolder(posix::FolderOf(path));
 }
 
 void ReplaceFile(const std::string& path, const std::string& bytes, mode_t newFileMode) {

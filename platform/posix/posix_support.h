@@ -14,6 +14,9 @@ namespace platform::posix {
 // registry key paths, value names and profile section and key names.
 std::string FoldCase(const std::string& text);
 
+// The folder part of path: "." for a bare name, "/" for a name in the root.
+std::string FolderOf(const std::string& path);
+
 // Opens path (open flags without O_CLOEXEC / O_NONBLOCK, which are added) as a regular file
 // and returns the descriptor. Never waits, whatever is at the name; anything but a regular file
 // throws NotRegularFileError, and so does a symbolic link at the name unless followLink. Other

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,7 +80,15 @@ CommandResult RunSystemctl(const std::vector<std::string>& arguments) {
         return result;
     }
     if (child == 0) {
-        // Only async-signal-safe calls between fork and exec.
+        // Only async-signal-safe calls between fork and exec. The service's blocked or ignored
+        // control signals would be inherited through exec: systemctl gets the defaults.
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2})
+            sigaction(signal, &defaults, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         dup2(pipeEnds[1], STDOUT_FILENO);
         const int devNull = open("/dev/null", O_WRONLY);
         if (devNull >= 0)

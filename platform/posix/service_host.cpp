@@ -33,6 +33,15 @@ namespace {
 
 constexpr std::array<int, 5> kControlSignals = {SIGTERM, SIGINT, SIGUSR1, SIGUSR2, SIGHUP};
 
+sigset_t ControlSignalSet() {
+    sigset_t controls;
+    sigemptyset(&controls);
+    for (int signal : kControlSignals) {
+        sigaddset(&controls, signal);
+    }
+    return controls;
+}
+
 // What the handler may touch: a descriptor and a flag, both set before it is installed.
 volatile sig_atomic_t requestPipeInput = -1;
 volatile sig_atomic_t stopArrived = 0;
@@ -63,13 +72,8 @@ class SignalServiceContext : public ServiceContext {
         struct sigaction action {};
         action.sa_handler = RecordControlSignal;
         action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigset_t controls;
-        sigemptyset(&controls);
-        for (int signal : kControlSignals) {
-            sigaddset(&action.sa_mask, signal);
-            sigaddset(&controls, signal);
-        }
+        action.sa_mask = ControlSignalSet();
+        const sigset_t controls = ControlSignalSet();
         for (int signal : kControlSignals) {
             if (::sigaction(signal, &action, nullptr) != 0) {
                 const int code = errno;
@@ -77,7 +81,8 @@ class SignalServiceContext : public ServiceContext {
                 throw SystemError("sigaction", code);
             }
         }
-        // A caller that blocked them (a test harness, an older host) must not keep them away.
+        // Held since the start of main (or blocked by a caller): what arrived meanwhile is handed
+        // to the handler now, in the pipe before any later request.
         pthread_sigmask(SIG_UNBLOCK, &controls, nullptr);
     }
     SignalServiceContext(const SignalServiceContext&) = delete;
@@ -156,7 +161,11 @@ class SignalServiceContext : public ServiceContext {
         }
     }
 
+    // A signal that comes after the loop has ended must neither kill the ending daemon nor reach a
+    // closed pipe: it stays blocked (and pending) until the process exits with its own status.
     void RestoreDefaults() noexcept {
+        const sigset_t controls = ControlSignalSet();
+        pthread_sigmask(SIG_BLOCK, &controls, nullptr);
         for (int signal : kControlSignals) {
             ::signal(signal, SIG_DFL);
         }
@@ -262,6 +271,19 @@ int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callback
 
 }  // namespace
 
+void HoldControlSignals() {
+    const sigset_t controls = ControlSignalSet();
+    pthread_sigmask(SIG_BLOCK, &controls, nullptr);
+}
+
+void TakeControlSignalsAsCommand() {
+    for (int signal : kControlSignals) {
+        ::signal(signal, signal == SIGTERM || signal == SIGINT ? SIG_DFL : SIG_IGN);
+    }
+    const sigset_t controls = ControlSignalSet();
+    pthread_sigmask(SIG_UNBLOCK, &controls, nullptr);
+}
+
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {
     if (callbacks.administratorCommand) {
@@ -273,6 +295,7 @@ int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& c
     if (commandLine.command == ServiceCommand::Run) {
         return RunService(identity, callbacks);
     }
+    TakeControlSignalsAsCommand();
     return RunRegistration(identity, callbacks, commandLine);
 }
 

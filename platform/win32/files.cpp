@@ -5,9 +5,12 @@
 // windows.h first: aclapi.h needs its types.
 #include <aclapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "../portable/temporary_names.h"
@@ -19,6 +22,40 @@
 namespace platform {
 
 const char PathSeparator = '\\';
+const bool FileNamesIgnoreCase = true;
+
+std::string NormalPathSpelling(const std::string& path) {
+    std::string text = path;
+    std::replace(text.begin(), text.end(), '/', '\\');
+    // The part that names the root keeps its form: "\\\\?\\", a share's "\\\\", "C:\\", "\\", "C:".
+    std::size_t root = 0;
+    if (text.starts_with("\\\\?\\") || text.starts_with("\\\\.\\"))
+        root = 4;
+    else if (text.starts_with("\\\\"))
+        root = 2;
+    else if (text.size() >= 3 && text[1] == ':' && text[2] == '\\')
+        root = 3;
+    else if (text.starts_with('\\'))
+        root = 1;
+    else if (text.size() >= 2 && text[1] == ':')
+        root = 2;
+    std::string out = text.substr(0, root);
+    bool first = true;
+    for (std::size_t start = root; start <= text.size();) {
+        std::size_t end = text.find('\\', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view part(text.data() + start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!first)
+                out += '\\';
+            out += part;
+            first = false;
+        }
+        start = end + 1;
+    }
+    return out.empty() && !path.empty() ? "." : out;
+}
 
 namespace {
 
@@ -256,7 +293,7 @@ void ForEachDirectoryEntry(const std::string& directory,
     }
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path, std::uint64_t limit) {
     UniqueHandle file = ValidHandle(
         CreateFileW(win32::ExtendedPath(path).c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -265,9 +302,19 @@ std::string ReadFileBytes(const std::string& path) {
         win32::ThrowSystemError(Say(FileText::Unreadable, path), GetLastError());
     // A pipe's server or a device would keep the read below waiting, deaf to a stop.
     win32::RequireRegularFile(file.get(), path);
+    const auto tooLarge = [&](std::uint64_t size) {
+        throw FileTooLargeError(
+            Say(FileText::TooLarge, path, std::to_string(size), std::to_string(limit)),
+            ERROR_FILE_TOO_LARGE, size);
+    };
     std::string bytes;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+        if (static_cast<std::uint64_t>(size.QuadPart) > limit)
+            tooLarge(static_cast<std::uint64_t>(size.QuadPart));
+        // A 32-bit program cannot even address some sizes that the limit lets through.
+        if (static_cast<std::uint64_t>(size.QuadPart) > bytes.max_size())
+            tooLarge(static_cast<std::uint64_t>(size.QuadPart));
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     }
     std::vector<char> buffer(65536);
@@ -279,6 +326,9 @@ std::string ReadFileBytes(const std::string& path) {
         }
         if (done == 0)
             return bytes;
+        // A file that grows while it is read is held to the same limit.
+        if (done > limit - bytes.size())
+            tooLarge(bytes.size() + done);
         bytes.append(buffer.data(), done);
     }
 }

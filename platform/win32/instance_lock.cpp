@@ -9,10 +9,11 @@
 namespace platform {
 
 std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& path) {
-    HANDLE file =
-        CreateFileW(win32::ExtendedPath(path).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Without FILE_SHARE_DELETE the file can be neither deleted nor renamed nor replaced while
+    // it is held, so its name keeps guarding the installation.
+    HANDLE file = CreateFileW(win32::ExtendedPath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         win32::ThrowSystemError(Say(FileText::LockUnusable, path), GetLastError());
     InstanceLock lock(reinterpret_cast<std::intptr_t>(file));

@@ -482,6 +482,10 @@ int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& c
     return RunService(identity, callbacks);
 }
 
+// Control requests come through the service control manager, never as signals.
+void HoldControlSignals() {}
+void TakeControlSignalsAsCommand() {}
+
 std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
     // argv holds ANSI text, which loses every character outside the code page; the wide command
     // line keeps them.

@@ -48,6 +48,11 @@ class ChangeWatch {
     // Why the watch is inactive, for the administrator: names the limit and how to raise it.
     // Empty while active.
     virtual const std::string& InactiveReason() const = 0;
+
+    // How many watched folders the bookkeeping has touched so far (set, moved, given up): work
+    // counted, not timed, for the tests and benchmarks that hold a rename to the cost of what it
+    // moved. A watch with one handle for the whole tree touches none.
+    virtual std::uint64_t BookkeepingSteps() const { return 0; }
 };
 
 // Starts watching every folder of the tree below folder (names of files and folders: made,

@@ -3,11 +3,15 @@
 // and FIND_FIRST_EX_LARGE_FETCH on the \\?\ form of the path.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/path_list.h"
 
 namespace platform {
@@ -24,6 +28,29 @@ struct FileListingOptions {
     // Files and folders whose name it refuses are left out (a folder is then not searched);
     // empty: every name.
     std::function<bool(std::string_view name)> nameMatches;
+    // Asked before each folder is read: true ends the walk there, and what it listed is
+    // incomplete (ListFilesBelow returns false). A stop need not wait for a large tree.
+    std::function<bool()> stopRequested;
+    // A tree that folds back onto itself where the system shows no link (a bind mount, a
+    // junction that is no reparse point) would be walked without end. A folder deeper than this
+    // below the start is not walked; it is reported as unreadable with the system's code for too
+    // many levels (ELOOP, ERROR_CANT_RESOLVE_FILENAME).
+    std::size_t maxDepth = 256;
+    // The bytes of the paths of all files and folders met; beyond them the walk ends with
+    // ListingTooLargeError. The default is what the service can still store and read back.
+    std::uint64_t maxPathBytes = std::uint64_t{256} << 20;
+};
+
+// A walk that met more than FileListingOptions::maxPathBytes: what() names the folder it had
+// reached and the limit.
+class ListingTooLargeError : public SystemError {
+  public:
+    ListingTooLargeError(const std::string& message, std::string folder)
+        : SystemError(message, 0), folder_(std::move(folder)) {}
+    const std::string& Folder() const { return folder_; }
+
+  private:
+    std::string folder_;
 };
 
 // Appends folder + separator (unless folder ends with one) + relative path of every file below
@@ -31,8 +58,8 @@ struct FileListingOptions {
 // each in the order the file system returns them. Links to folders are neither followed nor
 // listed; links to files are files. A folder that cannot be opened or read (folder itself
 // included) is appended to unreadable and contributes what was read of it. A subfolder that
-// vanishes while the walk runs is no error.
-void ListFilesBelow(const std::string& folder, PathList& files,
+// vanishes while the walk runs is no error. False when options.stopRequested ended the walk.
+bool ListFilesBelow(const std::string& folder, PathList& files,
                     std::vector<UnreadableFolder>& unreadable,
                     const FileListingOptions& options = {});
 

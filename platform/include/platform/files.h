@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,14 @@ namespace platform {
 
 // '\\' on Windows, '/' on POSIX.
 extern const char PathSeparator;
+// Whether the file system takes two names that differ in letter case for one (Windows).
+extern const bool FileNamesIgnoreCase;
+
+// One spelling for every way of writing the same path: separators as the system writes them
+// (Windows: '/' becomes '\\'), doubled separators and "." components dropped, no separator at the
+// end except a root's ("/", "C:\\"). The leading "\\\\" of a share and "\\\\?\\" stay; letter
+// case and ".." stay as written (".." after a link is not the folder above).
+std::string NormalPathSpelling(const std::string& path);
 
 // An operating-system error: code is errno / GetLastError(), what() the message given.
 class SystemError : public std::runtime_error {
@@ -67,8 +76,22 @@ void ForEachDirectoryEntry(const std::string& directory,
                            const std::function<void(const DirectoryEntry&)>& visit);
 
 // Whole-file read; throws SystemError, NotRegularFileError for anything but a regular file (a
-// link at the name is followed). The open never waits, whatever is at the name.
-std::string ReadFileBytes(const std::string& path);
+// link at the name is followed). The open never waits, whatever is at the name. A file longer
+// than limit bytes is not read (nor the part of it up to the limit kept): FileTooLargeError.
+std::string ReadFileBytes(const std::string& path,
+                          std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+
+// A file that is longer than its reader takes; what() names the file, its size and the limit.
+class FileTooLargeError : public SystemError {
+  public:
+    FileTooLargeError(const std::string& message, int code, std::uint64_t size)
+        : SystemError(message, code), size_(size) {}
+    // What the file held when it was found too large (at least the limit plus one).
+    std::uint64_t Size() const { return size_; }
+
+  private:
+    std::uint64_t size_;
+};
 
 // Replaces the file atomically (temporary file "<name>.~<pid>-<n>.tmp" in the same folder, created
 // exclusively, flushed, renamed over the target, folder flushed): readers see the old or the new

@@ -122,6 +122,8 @@ enum class FileText {
     AttributesUnchangeable,
     SidUnavailable,      // a well-known account could not be named (no %1)
     LockUnusable,        // the instance lock's file
+    TooLarge,            // %1 the file, %2 its size, %3 the most its reader takes (bytes)
+    ListingTooLarge,     // %1 the folder the walk had reached, %2 the limit (bytes of paths)
     UnknownSystemError,  // %1: the error code the system has no text for
     // Reasons of NotRegularFileError, each a whole sentence: NotRegular where the kind is
     // unknown, otherwise the one that names what stands at the name instead.

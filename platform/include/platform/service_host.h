@@ -94,6 +94,17 @@ struct ServiceCallbacks {
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments);
 
+// POSIX: the first call of a service program's main. Until the daemon's handlers are in place, and
+// again from the moment they are gone, a control signal (SIGHUP, SIGUSR1, SIGUSR2, SIGTERM,
+// SIGINT) waits blocked instead of ending the process by its default action: the daemon takes
+// what arrived early once it runs, and exits with its own status however late one comes.
+// Windows: nothing to do.
+void HoldControlSignals();
+// POSIX: for a run that is a command, not the daemon (--once, --test-mail, install, ...): SIGHUP,
+// SIGUSR1 and SIGUSR2 are ignored, SIGTERM and SIGINT end it as they end any command line tool.
+// Windows: nothing to do.
+void TakeControlSignalsAsCommand();
+
 // Program arguments as UTF-8 (Win32: from GetCommandLineW, so non-ANSI text survives).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 

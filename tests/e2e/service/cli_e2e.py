@@ -15,7 +15,7 @@ import sys
 
 import service_e2e
 from service_e2e import (FAILED_EVENT, ServiceTestCase, bound_by_permissions,
-                         certificate, scramble)
+                         certificate, scramble, wait_for)
 
 VERSION = None  # set from the command line
 REFUSED = "Recipient address rejected"
@@ -255,6 +255,27 @@ class CheckOnceStatusTest(CommandTestCase):
                 self.assertEqual(len(server.mails()), mails)
 
 
+class BlindSpotTest(CommandTestCase):
+    def test_files_below_an_unreadable_folder_are_neither_removed_nor_added_again(self):
+        server = self.server()
+        self.install.settings(SMTPPort=str(server.port))
+        self.install.put("a.exe")
+        self.install.put("sub/b.exe")
+        locked = os.path.join(self.install.quarantine, "sub")
+        # steps: folder mode, expected status, mails so far
+        steps = [(0o755, 0, 1), (0, FOLDER_NOT_READ, 1), (0o755, 0, 1)]
+        try:
+            for mode, status, mails in steps:
+                with self.subTest(mode=oct(mode)):
+                    os.chmod(locked, mode)
+                    code, out, err = self.run_command("--once", prefix=bound_by_permissions())
+                    self.assertEqual((code, out), (status, ""), err)
+                    self.assertEqual(len(server.mails()), mails)
+                    self.assertIn(os.path.join(locked, "b.exe"), self.install.snapshot_entries())
+        finally:
+            os.chmod(locked, 0o755)
+
+
 class InstanceLockTest(CommandTestCase):
     def test_one_process_per_installation(self):
         server = self.server()
@@ -275,11 +296,114 @@ class InstanceLockTest(CommandTestCase):
         self.wait_for_mails(server, 2)  # the change mailed once, by the daemon
         self.wait_for_checks(2)
         self.assertEqual(len(server.mails()), 2)
+        # The lock outlives its file: deleted, renamed or replaced, a second process still stays
+        # out, at once after the change.
+        lock_file = self.install.snapshot + ".lock"
+
+        def replace(path):
+            with open(path + ".neu", "w") as f:
+                f.write("x")
+            os.replace(path + ".neu", path)
+
+        changes = [("deleted", os.remove), ("renamed", lambda p: os.rename(p, p + ".alt")),
+                   ("replaced", replace)]
+        for name, change in changes:
+            with self.subTest(name):
+                if os.path.exists(lock_file):
+                    change(lock_file)
+                code, out, err = self.run_command("--once")
+                self.assertEqual((code, out), (ALREADY_RUNNING, ""), err)
+                code, out, err = self.run_command()
+                self.assertEqual((code, out), (1, ""), err)
+                self.assertIn(FAILED_EVENT + running, err)
+        self.install.put("Virus.exe")
+        self.wait_for_mails(server, 3)
+        self.wait_for_checks(2)
+        self.assertEqual(len(server.mails()), 3)
         # A killed daemon leaves its lock file, but not its lock.
         self.service.send_signal(signal.SIGKILL)
         self.service.wait()
         code, out, err = self.run_command("--once")
         self.assertEqual((code, out, err), (0, "", ""))
+
+
+def wait_until_started(process):
+    """Returns once the program's main runs (its control signals are held, taken by handlers
+    or ignored): from there on no control signal may end it. (What comes before main, the loader and
+    the sanitizers' start, is the system's.)"""
+    hup = 1 << (signal.SIGHUP - 1)
+    while True:
+        try:
+            with open("/proc/%d/status" % process.pid) as f:
+                fields = dict(line.split(":", 1) for line in f.read().splitlines() if ":" in line)
+            if sum(int(fields[name], 16) for name in ("SigBlk", "SigCgt", "SigIgn")) & hup:
+                return
+        except (FileNotFoundError, KeyError):
+            pass
+        if process.poll() is not None:
+            raise AssertionError("the program ended before it could be signalled")
+
+
+class SignalTimingTest(CommandTestCase):
+    CONTROLS = (signal.SIGHUP, signal.SIGUSR1, signal.SIGUSR2)
+
+    def test_the_daemon_takes_a_signal_at_its_very_start(self):
+        for number, sent in enumerate(self.CONTROLS + (signal.SIGTERM, signal.SIGINT)):
+            with self.subTest(signal.Signals(sent).name):
+                self.begin("case%d" % number)
+                self.install.settings()
+                wait_until_started(self.start_service())
+                self.service.send_signal(sent)
+                if sent in self.CONTROLS:
+                    # Taken as a request (a pause among them): the daemon runs on until stopped.
+                    self.assertIsNone(self.service.poll(), self.stderr())
+                    self.service.send_signal(signal.SIGTERM)
+                self.assertEqual(self.service.wait(20), 0, self.stderr())
+
+    def test_the_daemon_ends_with_status_0_whatever_comes_after_the_stop(self):
+        for number in range(3):
+            with self.subTest(number):
+                self.begin("case%d" % number)
+                server = self.server()
+                self.install.settings(SMTPPort=str(server.port))
+                self.start_service()
+                self.wait_for_checks(1)
+                self.service.send_signal(signal.SIGTERM)
+                while self.service.poll() is None:
+                    for sent in self.CONTROLS:
+                        try:
+                            self.service.send_signal(sent)
+                        except ProcessLookupError:
+                            break
+                self.assertEqual(self.service.wait(20), 0, self.stderr())
+
+    def test_commands_ignore_control_signals_and_end_on_a_stop(self):
+        # A server that never answers keeps each command waiting for about two seconds.
+        for command in ("--once", "--test-mail"):
+            for stop in (None, signal.SIGTERM, signal.SIGINT):
+                with self.subTest(command=command, stop=stop):
+                    self.begin("case-%s-%s" % (command, stop))
+                    server = self.server("--silent")
+                    self.install.settings(SMTPPort=str(server.port))
+                    self.install.put("Trojaner.exe")
+                    environment = dict(os.environ, QUARVIS_HKLM=self.install.registry)
+                    process = subprocess.Popen([service_e2e.SERVICE, command], env=environment,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                    wait_until_started(process)
+                    for sent in self.CONTROLS:
+                        process.send_signal(sent)
+                    wait_for(lambda: server.commands(), what="the command's connection")
+                    for sent in self.CONTROLS:
+                        process.send_signal(sent)
+                    if stop:
+                        process.send_signal(stop)
+                    _, err = process.communicate(timeout=30)
+                    err = err.decode("utf-8", "replace")
+                    if stop:
+                        self.assertNotIn(process.returncode, (0, None), err)
+                    else:
+                        self.assertEqual(process.returncode, 1, err)
+                        self.assertIn("Zeitüberschreitung", err)
 
 
 def main():

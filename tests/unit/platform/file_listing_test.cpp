@@ -133,3 +133,67 @@ TEST(FileListingTest, LinkToFolderIsNeitherWalkedNorListedButLinkToFileIsAFile) 
 }
 
 }  // namespace
+
+namespace {
+
+// A stop is asked for before each folder: the walk ends at the next folder, however large the
+// tree, and says that its list is incomplete.
+TEST(FileListingTest, StopRequestEndsTheWalkBeforeTheNextFolder) {
+    TempFolder folder;
+    for (int index = 0; index < 40; ++index)
+        folder.Write("q/d" + std::to_string(index) + "/f.txt", "x");
+    for (const int stopAt : {1, 5, 1000}) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        platform::FileListingOptions options;
+        options.stopRequested = [&] { return ++asked >= stopAt; };
+        platform::PathList files;
+        std::vector<platform::UnreadableFolder> unreadable;
+        const bool complete =
+            platform::ListFilesBelow(folder.File("q"), files, unreadable, options);
+        EXPECT_EQ(complete, stopAt > 41);
+        EXPECT_EQ(asked, std::min(stopAt, 41)) << "once per folder, none after the stop";
+        if (complete)
+            EXPECT_EQ(files.size(), 40u);
+        else
+            EXPECT_LT(files.size(), static_cast<std::size_t>(stopAt));
+        EXPECT_TRUE(unreadable.empty());
+    }
+}
+
+// A tree without end (a bind mount or junction loop, which the system shows as a folder) is
+// bounded: deeper than the depth, a folder is a named blind spot; beyond the bytes of paths,
+// the walk ends with an error naming where it was.
+TEST(FileListingTest, WalkIsBoundedInDepthAndInBytesOfPaths) {
+    TempFolder folder;
+    folder.Write("q/a/b/c/d/tief.txt", "x");
+    folder.Write("q/a/flach.txt", "x");
+    const std::string separator(1, platform::PathSeparator);
+    const std::string top = folder.File("q");
+    platform::FileListingOptions options;
+    options.maxDepth = 2;
+    platform::PathList files;
+    std::vector<platform::UnreadableFolder> unreadable;
+    EXPECT_TRUE(platform::ListFilesBelow(top, files, unreadable, options));
+    EXPECT_EQ(Entries(files),
+              (std::vector<std::string>{top + separator + "a" + separator + "flach.txt"}));
+    ASSERT_EQ(unreadable.size(), 1u);
+    EXPECT_EQ(unreadable[0].path, top + separator + "a" + separator + "b" + separator + "c");
+    EXPECT_NE(unreadable[0].code, 0);
+
+    options.maxDepth = 256;
+    options.maxPathBytes = top.size() * 3;
+    files.Clear();
+    unreadable.clear();
+    try {
+        platform::ListFilesBelow(top, files, unreadable, options);
+        ADD_FAILURE() << "no error";
+    } catch (const platform::ListingTooLargeError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find(error.Folder()), std::string::npos) << text;
+        EXPECT_EQ(error.Folder().rfind(top, 0), 0u) << error.Folder();
+        EXPECT_NE(text.find(std::to_string(options.maxPathBytes)), std::string::npos) << text;
+    }
+}
+
+}  // namespace

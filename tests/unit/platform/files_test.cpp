@@ -139,4 +139,20 @@ TEST(FilesTest, ProgramPathLiesInProgramFolder) {
     EXPECT_NE(program.substr(folder.size() + 1).find("platform_tests"), std::string::npos);
 }
 
+// One spelling for every way of writing a folder, as both systems write it.
+TEST(FilesTest, NormalPathSpellingDropsWhatDoesNotChangeThePath) {
+    const std::string s(1, platform::PathSeparator);
+    const std::pair<std::string, std::string> cases[] = {
+        {s + "a" + s + "q", s + "a" + s + "q"},
+        {s + "a" + s + "q" + s, s + "a" + s + "q"},
+        {s + "a" + s + s + "q" + s + s, s + "a" + s + "q"},
+        {s + "a" + s + "." + s + "q" + s + ".", s + "a" + s + "q"},
+        {s + "a" + s + ".." + s + "q", s + "a" + s + ".." + s + "q"},
+        {s, s},
+        {"", ""},
+    };
+    for (const auto& [written, normal] : cases)
+        EXPECT_EQ(platform::NormalPathSpelling(written), normal) << written;
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ServiceFixture.h"
 #include "SnapshotFile.h"
 #include "mail/ChangeList.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -170,6 +171,38 @@ TEST_F(CompareQuarantineTest, OddNamesAreNoChangeAtTheNextCheck) {
     ASSERT_FALSE(CheckAndStore());
     EXPECT_EQ(Stored().size(), 4u);
     EXPECT_TRUE(CheckAndStore());
+}
+
+// "QPath" written another way (a separator at the end, ".", doubled separators) names the same
+// folder: a snapshot stored under one spelling, by this version or an older one (which stored the
+// path as written), is no change under another, and a real change is still found alone.
+TEST_F(CompareQuarantineTest, SameFolderWrittenAnotherWayGivesTheSameEntries) {
+    const std::string sep(1, platform::PathSeparator);
+    const std::string parent = Quarantine().parent_path().string();
+    const std::string plain = Quarantine().string();
+    const std::vector<std::string> spellings = {plain, plain + sep,
+                                                parent + sep + "." + sep + "quarantine",
+                                                parent + sep + sep + "quarantine" + sep + sep};
+    WriteText(Quarantine() / "a.exe", "x");
+    WriteText(Quarantine() / "sub" / "b.exe", "x");
+    for (const std::string& storedAs : spellings) {
+        for (const std::string& nowAs : spellings) {
+            SCOPED_TRACE(storedAs + " then " + nowAs);
+            // As the path was stored: the folder as written, a separator unless it ends with one.
+            const std::string base = storedAs.ends_with(sep) ? storedAs : storedAs + sep;
+            platform::PathList old;
+            old.Append(base + "a.exe");
+            old.Append(base + "sub" + sep + "b.exe");
+            WriteSnapshot(Snapshot().string(), old, {0, 1});
+            Settings({{"General", "QPath", nowAs}});
+            EXPECT_TRUE(service.CompareQuarantine());
+            WriteText(Quarantine() / "c.exe", "x");
+            ASSERT_FALSE(service.CompareQuarantine());
+            EXPECT_EQ(service.LastChanges.added, std::vector<std::string>{InQuarantine("c.exe")});
+            EXPECT_TRUE(service.LastChanges.removed.empty());
+            fs::remove(Quarantine() / "c.exe");
+        }
+    }
 }
 
 TEST_F(CompareQuarantineTest, DeletedFolderStoresEmptySnapshotAndLogsIt) {

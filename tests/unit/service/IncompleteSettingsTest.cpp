@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +122,39 @@ TEST_F(UnconfiguredServiceTest, KeepsCheckingAndReportsOnStandardErrorOnceEachWa
     EXPECT_EQ(configured.find(Complete), configured.rfind(Complete)) << configured;
     EXPECT_NE(configured.find(Complete), std::string::npos) << configured;
     EXPECT_EQ(configured.find(Prefix), std::string::npos) << configured;
+}
+
+// A settings file removed, made unreadable or replaced by something that is no file while the
+// service runs is that, said first and alone: not first a list of empty settings it would read.
+TEST_F(UnconfiguredServiceTest, SettingsFileGoneIsReportedAsThatFirstAndAlone) {
+    const std::filesystem::path file = installation_.SettingsFile();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"removed", [&] { std::filesystem::remove(file); }},
+        {"replaced by a folder",
+         [&] {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        Settings({{"General", "QPath", Quarantine().string()}, From, To, Server});
+        TServiceQuarvis service;
+        service.ReadStartSettings();
+        change();
+        testing::internal::CaptureStderr();
+        try {
+            service.RunCheck();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("Einstellungsdatei " + file.string()),
+                      std::string::npos)
+                << error.what();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(Prefix), std::string::npos) << said;
+        std::filesystem::remove_all(file);
+    }
 }
 
 }  // namespace

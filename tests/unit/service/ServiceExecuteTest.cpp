@@ -155,6 +155,40 @@ TEST_F(ServiceExecuteTest, ChangeReadsMailSettingsInOrderAndKeepsSnapshotWhenMai
     EXPECT_EQ(std::filesystem::file_size(Snapshot()), 0u);
 }
 
+// A stop that arrives while a large tree is listed: the walk asks between folders, so the
+// check ends at once, with nothing stored and nothing mailed (a mail would fail here: no
+// "TLSIndex"), and the change is found at the next start.
+TEST_F(ServiceExecuteTest, StopDuringTheListingEndsTheCheckWithoutAMail) {
+    class StopDuringCheck : public platform::ServiceContext {
+      public:
+        bool Terminated() const override { return processed_ > 0; }
+        void ProcessRequests() override { ++processed_; }
+        bool StopRequested() const override { return ++asked >= 3; }
+        mutable int asked = 0;
+
+      private:
+        int processed_ = 0;
+    };
+    Settings({{"General", "QCheck", "1"},
+              {"General", "QPath", Quarantine().string()},
+              {"Debug", "Debug", "Y"},
+              {"SMTP", "SMTPServer", "127.0.0.1"}});
+    for (int index = 0; index < 30; ++index)
+        WriteText(Quarantine() / ("d" + std::to_string(index)) / "found.exe", "x");
+    service.WaitBetweenPasses = [](std::uint32_t) {};
+    StopDuringCheck context;
+    EXPECT_NO_THROW(service.ServiceExecute(context));
+    // Asked before each folder until the stop, not for the 28 folders after it (the loop asks
+    // once more itself).
+    EXPECT_LT(context.asked, 10);
+    EXPECT_EQ(std::filesystem::file_size(Snapshot()), 0u);
+    const auto messages = LogMessages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Service | Pr\xC3\xBC"
+                        "fung abgebrochen: der Dienst wird beendet"),
+              messages.end());
+}
+
 TEST_F(ServiceExecuteTest, CheckIsFramedByDebugLines) {
     Settings({{"General", "QCheck", "1"},
               {"General", "QPath", (root / "nowhere").string()},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/collate.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -149,6 +150,26 @@ TEST(SnapshotComparisonTest, FastComparisonAgreesWithSortedComparisonOnRandomTre
         if (testing::Test::HasFatalFailure())
             return;
     }
+}
+
+// Below a blind spot the stored entries stand: what was read there gives way to them, and
+// nothing else is touched (not even a neighbour whose name begins the same).
+TEST(SnapshotComparisonTest, BlindSpotsKeepTheirStoredEntries) {
+    const auto entries = [](const platform::PathList& list) {
+        Paths all;
+        for (std::size_t index = 0; index < list.size(); ++index)
+            all.emplace_back(list[index]);
+        return Sorted(all);
+    };
+    const std::string s(1, platform::PathSeparator);
+    const std::string q = s + "q" + s;
+    const std::vector<platform::UnreadableFolder> blind = {{s + "q" + s + "zu", 13}};
+    const platform::PathList stored =
+        ListOf({q + "a", q + "zu" + s + "alt", q + "zu" + s + "tief" + s + "x", q + "zunah"});
+    EXPECT_EQ(entries(WithStoredBelowBlindSpots(
+                  blind, stored, ListOf({q + "a", q + "neu", q + "zu" + s + "gelesen"}))),
+              Sorted({q + "a", q + "neu", q + "zu" + s + "alt", q + "zu" + s + "tief" + s + "x"}));
+    EXPECT_EQ(entries(WithStoredBelowBlindSpots({}, stored, ListOf({q + "a"}))), Paths{q + "a"});
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "InOutError.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -114,3 +116,28 @@ TEST(SnapshotFileTest, AFileThatCannotBeWrittenIsSaidAsTheOtherFilesSayIt) {
 }
 
 }  // namespace
+
+// A snapshot of absurd size (a sparse terabyte, a planted file) is refused before its first
+// byte is read, with the file's name and the reason, so memory stays bounded.
+TEST(SnapshotFileTest, OversizedSnapshotIsAnErrorNamingTheFile) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("snapshot-big-" +
+                       std::to_string(testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+    for (const std::uintmax_t size :
+         {std::uintmax_t{LargestSnapshotBytes} + 1, std::uintmax_t{1} << 40}) {
+        SCOPED_TRACE(size);
+        { std::ofstream(path) << ""; }
+        std::filesystem::resize_file(path, size);
+        try {
+            ReadSnapshot(path.string());
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileTooLargeError& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+            EXPECT_NE(text.find("zu gro\xC3\x9F"), std::string::npos) << text;
+            EXPECT_NE(text.find(std::to_string(size)), std::string::npos) << text;
+            EXPECT_EQ(error.Size(), size);
+        }
+    }
+    std::filesystem::remove(path);
+}

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
@@ -72,6 +73,21 @@ TEST(Win32FilesTest, PathsWithSlashesAndDotsAreNormalised) {
     ASSERT_TRUE(platform::CreateDirectories(base + "/a/./b/../c"));
     EXPECT_TRUE(platform::DirectoryExists(base + "\\a\\c"));
     EXPECT_FALSE(platform::DirectoryExists(base + "\\a\\b"));
+}
+
+// Forward slashes become backslashes; the roots of drives and shares keep their form.
+TEST(Win32FilesTest, NormalPathSpellingKeepsTheRootsForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:/Quarantäne/", "C:\\Quarantäne"},
+        {"C:\\", "C:\\"},
+        {"C:/", "C:\\"},
+        {"C:\\Q\\.\\\\sub", "C:\\Q\\sub"},
+        {"\\\\server\\share\\\\q\\", "\\\\server\\share\\q"},
+        {"\\\\?\\C:\\Q\\", "\\\\?\\C:\\Q"},
+    };
+    for (const auto& [written, normal] : cases)
+        EXPECT_EQ(platform::NormalPathSpelling(written), normal) << written;
+    EXPECT_TRUE(platform::FileNamesIgnoreCase);
 }
 
 TEST(Win32FilesTest, HiddenMarkIsSetClearedAndKeptWhenTheFileIsReplaced) {

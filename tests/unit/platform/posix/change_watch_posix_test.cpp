@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "platform/change_watch.h"
@@ -99,6 +101,89 @@ TEST(ChangeWatchPosixTest, WatchLimitReachedByANewFolder) {
     EXPECT_TRUE(watch->TakeChanges()) << "the folder itself is a notified change";
     EXPECT_FALSE(watch->Active());
     EXPECT_NE(watch->InactiveReason().find("max_user_watches"), std::string::npos);
+}
+
+// inotify follows inodes: whatever puts another folder at the watched path must move the
+// watches there. Each step is followed by a look at the notifications, as the service takes
+// them between steps too; a file made afterwards at the path must then be notified, and one in
+// the folder that was replaced no longer.
+TEST(ChangeWatchPosixTest, NotificationsFollowTheWatchedPathWhateverReplacesIt) {
+    struct Case {
+        const char* name;
+        const char* watched;  // below the root
+        std::vector<std::function<void(const fs::path&)>> steps;
+        const char* replaced;  // the folder that was watched before, below the root
+    };
+    const auto relink = [](const char* target) {
+        return [target](const fs::path& root) {
+            // As ln -sfn does it: a new link renamed over the old one.
+            fs::create_directory_symlink(root / target, root / "q.neu");
+            fs::rename(root / "q.neu", root / "q");
+        };
+    };
+    const Case cases[] = {
+        {"link re-pointed", "q", {relink("b")}, "a"},
+        {"link replaced by a folder",
+         "q",
+         {[](const fs::path& root) { fs::remove(root / "q"); },
+          [](const fs::path& root) { fs::create_directory(root / "q"); }},
+         "a"},
+        {"folder replaced by a link",
+         "a",
+         {[](const fs::path& root) { fs::rename(root / "a", root / "a.alt"); },
+          [](const fs::path& root) { fs::create_directory_symlink(root / "b", root / "a"); }},
+         "a.alt"},
+        {"parent renamed and the path made anew",
+         "p/q",
+         {[](const fs::path& root) { fs::rename(root / "p", root / "p.alt"); },
+          [](const fs::path& root) { fs::create_directories(root / "p" / "q"); }},
+         "p.alt/q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder root;
+        for (const char* folder : {"a", "b", "p/q"}) {
+            fs::create_directories(root.Path() / folder);
+        }
+        fs::create_directory_symlink(root.Path() / "a", root.Path() / "q");
+        const auto watch = platform::WatchChanges(root.File(c.watched));
+        for (const auto& step : c.steps) {
+            step(root.Path());
+            watch->TakeChanges();
+        }
+        root.Write(std::string(c.replaced) + "/alt.txt", "x");
+        EXPECT_FALSE(watch->TakeChanges()) << "the replaced folder is still watched";
+        root.Write(std::string(c.watched) + "/neu.txt", "x");
+        EXPECT_TRUE(watch->TakeChanges());
+    }
+}
+
+// A folder renamed inside the tree costs what it moved (its own watches given up and set
+// again), not a look at every watch of the tree: the same for a small and a large tree.
+TEST(ChangeWatchPosixTest, RenameCostsWhatItMovedWhateverTheTreeHolds) {
+    const auto stepsPerRenameIn = [](int folders) {
+        const TempFolder root;
+        for (int index = 0; index < folders; ++index) {
+            fs::create_directories(root.Path() / "q" / ("d" + std::to_string(index)));
+        }
+        fs::create_directories(root.Path() / "q" / "m" / "unten");
+        const auto watch = platform::WatchChanges(root.File("q"));
+        const std::uint64_t before = watch->BookkeepingSteps();
+        constexpr int Renames = 10;
+        for (int index = 0; index < Renames; ++index) {
+            const bool forth = index % 2 == 0;
+            fs::rename(root.Path() / "q" / (forth ? "m" : "n"),
+                       root.Path() / "q" / (forth ? "n" : "m"));
+            EXPECT_TRUE(watch->TakeChanges());
+        }
+        root.Write("q/m/unten/eicar.com", "x");
+        EXPECT_TRUE(watch->TakeChanges()) << "watched under its new name";
+        return (watch->BookkeepingSteps() - before) / Renames;
+    };
+    const std::uint64_t small = stepsPerRenameIn(10);
+    const std::uint64_t large = stepsPerRenameIn(2000);
+    EXPECT_GT(small, 0u);
+    EXPECT_EQ(large, small);
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ std::string ListAsOrdinaryUser(const std::string& root) {
 TEST(FileListingPosixTest, EmptyFolderNameListsNothing) {
     platform::PathList files;
     std::vector<platform::UnreadableFolder> unreadable;
-    platform::ListFilesBelow("", files, unreadable, {false, {}});
+    platform::FileListingOptions options;
+    options.recurse = false;
+    platform::ListFilesBelow("", files, unreadable, options);
     EXPECT_EQ(files.size(), 0u);
     ASSERT_EQ(unreadable.size(), 1u);
     EXPECT_EQ(unreadable[0].code, ENOENT);
