@@ -44,7 +44,11 @@ bool IsServerName(const std::string& text) {
 }
 
 std::string Quoted(const std::string& entry) {
-    return "\"" + ServerTextFilter().Printable(entry) + "\"";
+    // Built in steps: "\"" + text + "\"" trips a false -Wrestrict of the mingw g++ 12.
+    std::string quoted(1, '"');
+    quoted += ServerTextFilter().Printable(entry);
+    quoted += '"';
+    return quoted;
 }
 
 std::string CutEntriesText(const platform::ProfileValue& to, const std::string& firstLost,
