@@ -12,7 +12,7 @@
 
 #include "FormView.h"
 #include "Settings.h"
-#include "SmtpClient.h"
+#include "mail/SmtpClient.h"
 
 // Application title; also the caption of the top-level error box.
 extern const char* const ApplicationTitle;      // "QuarvisService GUI"
