@@ -8,6 +8,7 @@
 
 #include "AddressSettings.h"
 #include "LoadFunctions.h"
+#include "MailSettings.h"
 #include "MultiLineValue.h"
 #include "PasswordStore.h"
 #include "TestMail.h"
@@ -39,9 +40,9 @@ const std::array<const char*, 4> TLSDefaultPort = {"25", "465", "587", "25"};
 const std::array<const char*, 4> TlsListItems = {
     "ohne TLS", "SSL/TLS (ab Verbindungsbeginn)", "STARTTLS (erforderlich)",
     "STARTTLS (wenn angeboten, sonst unverschlüsselt)"};
-// What the closed list shows in its 90 pixels; the two STARTTLS entries must not look alike.
-const std::array<const char*, 4> TlsShortItems = {"ohne TLS", "SSL/TLS", "STARTTLS",
-                                                  "STARTTLS opt."};
+// What the closed list shows in its 90 pixels; the two STARTTLS entries must not look alike. The
+// brackets say "if at all", as they do in the open list's caption.
+const std::array<const char*, 4> TlsShortItems = {"ohne TLS", "SSL/TLS", "STARTTLS", "(STARTTLS)"};
 const std::array<const char*, 3> ServiceActionListItems = {"Dienst starten", "Dienst stoppen",
                                                            "Dienst neu starten"};
 
@@ -386,15 +387,19 @@ void TForm1::SendMail(const std::string& mFrom, const std::string& mTo, const st
         IdSMTPFailedRecipient(address, reply);
     };
     events.onTlsNotAvailable = [this] { IdSMTPTLSNotAvailable(); };
-    const MailSettings mail{.from = mFrom,
-                            .to = mTo,
-                            .subject = mSubject,
-                            .body = mMessage,
-                            .server = mSMTPServer,
-                            .tlsIndex = std::to_string(view_.Position(FormControl::TLSCB)),
-                            .port = mSMTPPort,
-                            .username = mUsername,
-                            .password = mPassword};
+    MailSettings mail{.from = mFrom,
+                      .to = mTo,
+                      .subject = mSubject,
+                      .body = mMessage,
+                      .server = mSMTPServer,
+                      .tlsIndex = std::to_string(view_.Position(FormControl::TLSCB)),
+                      .port = mSMTPPort,
+                      .username = mUsername,
+                      .password = mPassword,
+                      .leftOutRecipients = {}};
+    // As the service will send it: an entry that is no mailbox costs the others nothing, and
+    // the answer names it.
+    SortOutRecipients(mail, WholeValue(mTo));
     // QUIT follows only when the box has been closed.
     SendTestMail(mail, events, [this](const SmtpReply& reply) {
         view_.ShowMessageBox("Informationen", TestMailResultText(reply),

@@ -212,6 +212,23 @@ TEST_F(WindowTest, ClosedTlsBoxTellsEveryEntryApartAndAPortTypedByHandStays) {
     EXPECT_EQ(closed.right - closed.left, 90);
     EXPECT_EQ(closed.bottom - closed.top, 21);
 
+    // The short captions fit beside the box's button in the window's font, as this Wine draws it.
+    HDC dc = GetDC(tls);
+    LOGFONTW font{};
+    font.lfHeight = -11;
+    lstrcpynW(font.lfFaceName, L"Tahoma", LF_FACESIZE);
+    HFONT tahoma = CreateFontIndirectW(&font);
+    HGDIOBJ previous = SelectObject(dc, tahoma);
+    const int room = 90 - 6 - GetSystemMetrics(SM_CXVSCROLL) - 2;
+    for (const wchar_t* caption : {L"ohne TLS", L"SSL/TLS", L"STARTTLS", L"(STARTTLS)"}) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, caption, lstrlenW(caption), &size);
+        EXPECT_LE(size.cx, room) << Narrow(caption);
+    }
+    SelectObject(dc, previous);
+    DeleteObject(tahoma);
+    ReleaseDC(tls, dc);
+
     // What the closed box shows for each entry: each must look different from every other (the
     // two STARTTLS entries looked alike when the long captions were cut by the box).
     std::vector<std::vector<COLORREF>> shown;
