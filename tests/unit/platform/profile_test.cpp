@@ -99,7 +99,15 @@ class ProfileCutTest : public testing::TestWithParam<CutCase> {};
 TEST_P(ProfileCutTest, ValueTellsWhetherTheBufferCutIt) {
     TempFolder folder;
     const std::string file = folder.File("settings.ini");
-    ASSERT_TRUE(platform::WriteProfileString(file, "SMTP", "To", GetParam().stored));
+    // UTF-16 with its mark, which both readers take: a file the Windows functions make is ANSI
+    // and could not hold the pairs.
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit :
+         platform::Utf8ToUtf16("[SMTP]\r\nTo=" + GetParam().stored + "\r\n")) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    folder.Write("settings.ini", bytes);
     const platform::ProfileValue value = platform::ReadProfileValue(file, "SMTP", "To", "", 2048);
     EXPECT_EQ(value.text, platform::ReadProfileString(file, "SMTP", "To", "", 2048));
     EXPECT_EQ(value.cut, GetParam().cut);

@@ -401,11 +401,20 @@ TEST_F(WindowTest, TestMailShowsTheServersReplyAndTheMailArrives) {
     ASSERT_TRUE(
         WaitUntil([&] { return GetFileAttributesW(mail.c_str()) != INVALID_FILE_ATTRIBUTES; }));
     std::ifstream body{std::filesystem::path(mail)};
-    std::string first;
-    std::getline(body, first);
-    EXPECT_EQ(first, "Zeile 1");
-    std::getline(body, first);
-    EXPECT_EQ(first, "Änderung in C:\\Q");
+    std::string line;
+    // Marked as a test from this computer before the configured text, in subject and body.
+    std::getline(body, line);
+    EXPECT_EQ(line.rfind("Dies ist eine Testmail von Quarvis auf dem Computer ", 0), 0u) << line;
+    std::getline(body, line);
+    EXPECT_EQ(line, "");
+    std::getline(body, line);
+    EXPECT_EQ(line, "Zeile 1");
+    std::getline(body, line);
+    EXPECT_EQ(line, "Änderung in C:\\Q");
+    std::ifstream subject{
+        std::filesystem::path(EnvironmentValue(L"QUARVIS_MAIL_DIR") + L"\\0001.subject.txt")};
+    std::getline(subject, line);
+    EXPECT_EQ(line, "[Test] Quarantäne");
     EXPECT_TRUE(gui->Running());
 }
 
