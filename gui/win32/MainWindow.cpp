@@ -297,7 +297,7 @@ void MainWindow::CreateControls() {
     AddInfoBalloon(info,
                    L"%s ist ein Platzhalter für den Pfad\r\n"
                    L"%c steht für die Liste der geänderten Dateien\r\n"
-                   L"%h steht für den Namen dieses Computers\r\n"
+                   L"%h steht für den Namen dieses Computers (auch im Betreff)\r\n"
                    L"%n steht für einen Zeilenumbruch\r\n"
                    L"%% steht für ein Prozentzeichen");
 

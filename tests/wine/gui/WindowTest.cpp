@@ -231,18 +231,32 @@ TEST_F(WindowTest, ClosedTlsBoxTellsEveryEntryApartAndAPortTypedByHandStays) {
 
     // What the closed box shows for each entry: each must look different from every other (the
     // two STARTTLS entries looked alike when the long captions were cut by the box).
+    // Read from the screen: the splash, which stays on top for its seconds, must not cover it.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            HWND splash = FindWindowW(nullptr, L"brevon SplashScreen");
+            RECT splashFrame, overlap;
+            return !splash || !IsWindowVisible(splash) || !GetWindowRect(splash, &splashFrame) ||
+                   !IntersectRect(&overlap, &splashFrame, &closed);
+        },
+        20s));
     std::vector<std::vector<COLORREF>> shown;
     for (int position = 0; position < 4; ++position) {
         gui->Select(id::TLSCB, position);
         std::vector<COLORREF> pixels;
         const bool apart = WaitUntil(
             [&] {
+                RedrawWindow(tls, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
                 pixels = ClosedFieldPixels(tls);
                 return ShowsText(pixels) &&
                        std::find(shown.begin(), shown.end(), pixels) == shown.end();
             },
             5s);
-        EXPECT_TRUE(apart) << "entry " << position << " looks like an earlier one";
+        const auto same = std::find(shown.begin(), shown.end(), pixels);
+        EXPECT_TRUE(apart) << "entry " << position << ": "
+                           << (ShowsText(pixels)
+                                   ? "looks like entry " + std::to_string(same - shown.begin())
+                                   : std::string("shows no text"));
         shown.push_back(pixels);
     }
 
