@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "AddressSettings.h"
 #include "MultiLineValue.h"
 #include "PasswordStore.h"
 #include "Settings.h"
@@ -29,8 +30,6 @@ std::string* PlainField(MailSettings& mail, Setting setting) {
     switch (setting) {
         case Setting::From:
             return &mail.from;
-        case Setting::To:
-            return &mail.to;
         case Setting::Subject:
             return &mail.subject;
         case Setting::SmtpServer:
@@ -56,7 +55,9 @@ MailSettings ReadMailSettings(MailSettingsReader reader, const MailBodyMaker& ma
     std::optional<std::string> messageTemplate;
     std::optional<std::string> folder;
     for (const Setting setting : window ? WindowOrder : ChangeMailOrder) {
-        if (std::string* field = PlainField(mail, setting)) {
+        if (setting == Setting::To) {
+            SortOutRecipients(mail, ReadSettingValue(setting, defaults));
+        } else if (std::string* field = PlainField(mail, setting)) {
             *field = ReadSetting(setting, defaults);
         } else if (setting == Setting::PasswordScrambled) {
             // The service takes every value but "0" (its default for an empty one) for a
@@ -76,6 +77,12 @@ MailSettings ReadMailSettings(MailSettingsReader reader, const MailBodyMaker& ma
         }
     }
     return mail;
+}
+
+void SortOutRecipients(MailSettings& mail, const platform::ProfileValue& to) {
+    const RecipientList list = RecipientsOf(to);
+    mail.leftOutRecipients = list.problems;
+    mail.to = list.usable.empty() && !to.cut ? to.text : MailRecipients(list, to);
 }
 
 SmtpSettings SmtpSettingsOf(const MailSettings& mail) {

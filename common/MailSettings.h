@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "mail/SmtpClient.h"
+#include "platform/profile.h"
 
 // One mail and its server, each value a text as stored or as the window shows it: the TLS list
 // position and the port as typed, the password in clear, the body already made from the
@@ -22,7 +24,15 @@ struct MailSettings {
     std::string port;
     std::string username;  // empty: no login
     std::string password;
+    // The entries of "To" that get no mail (no mailbox, or cut by the limit of GetIni), one
+    // sentence each; "to" then holds the others only (see SortOutRecipients).
+    std::vector<std::string> leftOutRecipients;
 };
+
+// Keeps in mail.to the entries of the recipient setting that can get the mail and names the
+// others in mail.leftOutRecipients. With no usable entry, "to" keeps the whole text, so that the
+// mail fails with its own address error; a cut value without one throws CutSettingError.
+void SortOutRecipients(MailSettings& mail, const platform::ProfileValue& to);
 
 // Whose reads: the service's change mail reads with the service's defaults, in its own order;
 // "--test-mail" reads as the settings window fills its fields, with the window's defaults.
@@ -34,7 +44,9 @@ using MailBodyMaker =
 
 // Reads the mail settings afresh, one ReadSetting (and so one debug line) each, in the reader's
 // order; the password is decoded as soon as it is read, the body made as soon as template and
-// folder are, so that an error there ends the reading at that point.
+// folder are, so that an error there ends the reading at that point. A value that GetIni's limit
+// cut is an error (CutSettingError), except in "To", whose whole entries before the cut still
+// get the mail (SortOutRecipients).
 MailSettings ReadMailSettings(MailSettingsReader reader, const MailBodyMaker& makeBody);
 
 // What the SMTP client takes. Throws, in this order, for a TLS index that is not a number

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <utility>
+
 #include "InstallPaths.h"
 #include "SettingsFile.h"
 #include "platform/text.h"
@@ -27,11 +29,24 @@ const char* DefaultFor(const SettingEntry& entry, Reader reader) {
     return "";
 }
 
+std::string WholeText(const SettingEntry& entry, platform::ProfileValue value) {
+    if (value.cut)
+        throw CutSettingError(
+            CutValueText(IniFileName, entry.section, entry.key, value.storedUnits) +
+            ", der abgeschnittene Wert wird nicht verwendet");
+    return std::move(value.text);
+}
+
 }  // namespace
 
 std::string ReadSetting(Setting setting, Reader reader) {
     const SettingEntry& entry = SettingOf(setting);
-    return GetIni(IniFileName, entry.section, entry.key, DefaultFor(entry, reader));
+    return WholeText(entry, ReadSettingValue(setting, reader));
+}
+
+platform::ProfileValue ReadSettingValue(Setting setting, Reader reader) {
+    const SettingEntry& entry = SettingOf(setting);
+    return GetIniValue(IniFileName, entry.section, entry.key, DefaultFor(entry, reader));
 }
 
 void WriteSetting(Setting setting, const std::string& value) {
@@ -41,7 +56,7 @@ void WriteSetting(Setting setting, const std::string& value) {
 
 std::string ReadSettingWithoutLogLine(Setting setting) {
     const SettingEntry& entry = SettingOf(setting);
-    return ReadIniWithoutLogLine(IniFileName, entry.section, entry.key);
+    return WholeText(entry, ReadIniWithoutLogLine(IniFileName, entry.section, entry.key));
 }
 
 bool ReadDebugMode() {

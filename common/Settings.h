@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/profile.h"
+
 enum class Setting {
     CheckInterval,      // "QCheck", seconds
     WatchedFolder,      // "QPath"
@@ -62,10 +64,14 @@ constexpr const SettingEntry& SettingOf(Setting setting) {
 enum class Reader { Service, Window, AsStored };
 
 // GetIni and SetIni on IniFileName: each access re-reads the installation paths and, in debug
-// mode, leaves its line in the debug log.
+// mode, leaves its line in the debug log. A value that GetIni's limit cut is never passed on as
+// if it were whole: ReadSetting throws CutSettingError for it (SettingsFile.h).
 std::string ReadSetting(Setting setting, Reader reader);
+// The value with the cut told rather than thrown, for the callers that deal with it themselves.
+platform::ProfileValue ReadSettingValue(Setting setting, Reader reader);
 void WriteSetting(Setting setting, const std::string& value);
-// As stored, without a line in the debug log and without re-reading the installation paths.
+// As stored, without a line in the debug log and without re-reading the installation paths;
+// throws for a cut value as ReadSetting does.
 std::string ReadSettingWithoutLogLine(Setting setting);
 
 // Debug mode as the stored "Debug" value says: "Y" in any case switches it on, anything else

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::size_t IniBufferChars = 2048;
-
 bool IsPasswordKey(const std::string& key) {
     return platform::ToUpper(key) == platform::ToUpper(SettingOf(Setting::Password).key);
 }
@@ -48,21 +46,36 @@ void CheckSettingsFile() {
     }
 }
 
-std::string GetIni(const std::string& fileName, const std::string& section, const std::string& key,
-                   const std::string& defaultValue) {
-    ReadInstallPaths();
-    CreateFolderPart(fileName);
-    std::string result = ReadIniWithoutLogLine(fileName, section, key);
-    if (result.empty())
-        result = defaultValue;  // present but empty counts as missing
-    if (DebugEnabled)
-        WriteLog(SettingsLine("GetIni", fileName, section, key, result));
-    return result;
+std::string CutValueText(const std::string& fileName, const std::string& section,
+                         const std::string& key, std::size_t storedUnits) {
+    const std::string length =
+        storedUnits >= platform::LongestWholeProfileValue
+            ? "mehr als " + std::to_string(platform::LongestWholeProfileValue)
+            : std::to_string(storedUnits);
+    return "Die Einstellung [" + section + "] " + key + " in " + fileName + " ist " + length +
+           " Zeichen lang; gelesen werden höchstens " + std::to_string(IniValueLimit) + " Zeichen";
 }
 
-std::string ReadIniWithoutLogLine(const std::string& fileName, const std::string& section,
-                                  const std::string& key) {
-    return platform::ReadProfileString(fileName, section, key, "", IniBufferChars);
+std::string GetIni(const std::string& fileName, const std::string& section, const std::string& key,
+                   const std::string& defaultValue) {
+    return GetIniValue(fileName, section, key, defaultValue).text;
+}
+
+platform::ProfileValue GetIniValue(const std::string& fileName, const std::string& section,
+                                   const std::string& key, const std::string& defaultValue) {
+    ReadInstallPaths();
+    CreateFolderPart(fileName);
+    platform::ProfileValue value = ReadIniWithoutLogLine(fileName, section, key);
+    if (value.text.empty())
+        value.text = value.stored = defaultValue;  // present but empty counts as missing
+    if (DebugEnabled)
+        WriteLog(SettingsLine("GetIni", fileName, section, key, value.text));
+    return value;
+}
+
+platform::ProfileValue ReadIniWithoutLogLine(const std::string& fileName,
+                                             const std::string& section, const std::string& key) {
+    return platform::ReadProfileValue(fileName, section, key, "", IniBufferChars);
 }
 
 void SetIni(const std::string& fileName, const std::string& section, const std::string& key,

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "mail/SendOneMail.h"
+#include "mail/TestMailBody.h"
+#include "platform/computer_name.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ std::string_view WithoutEnhancedStatusCode(std::string_view line) {
 void SendTestMail(const MailSettings& mail, const SmtpEvents& events,
                   const std::function<void(const SmtpReply& reply)>& showReply) {
     const SmtpSettings settings = SmtpSettingsOf(mail);
+    MailMessage message = MailMessageOf(mail);
+    message.subject = FormatTestMailSubject(mail.subject, platform::ComputerName());
 
     // A test mail to a list is sent to find out which addresses work: the refused ones belong
     // in the answer the user reads, not only in the debug log.
@@ -46,9 +50,11 @@ void SendTestMail(const MailSettings& mail, const SmtpEvents& events,
             events.onFailedRecipient(address, reply);
     };
     SmtpClient client(collecting);
-    SendOneMail(client, settings, MailMessageOf(mail), [&](const SmtpReply& reply) {
+    SendOneMail(client, settings, message, [&](const SmtpReply& reply) {
         SmtpReply shown = reply;
         shown.lines.insert(shown.lines.end(), refusals.begin(), refusals.end());
+        shown.lines.insert(shown.lines.end(), mail.leftOutRecipients.begin(),
+                           mail.leftOutRecipients.end());
         showReply(shown);
     });
 }

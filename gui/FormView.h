@@ -36,6 +36,9 @@ enum class StatusLabelStyle { Plain, Running, Alert };
 
 enum class MessageBoxIcon { Information, Error };
 
+// Which button of a question Enter presses.
+enum class DefaultAnswer { Yes, No };
+
 class FormView {
   public:
     virtual ~FormView() = default;
@@ -59,8 +62,9 @@ class FormView {
     // Modal box with one "OK" button.
     virtual void ShowMessageBox(const std::string& caption, const std::string& text,
                                 MessageBoxIcon icon) = 0;
-    // Modal question with "&Ja" (the default) and "&Nein"; true for "&Ja".
-    virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
+    // Modal question with "&Ja" and "&Nein"; true for "&Ja".
+    virtual bool AskYesNo(const std::string& caption, const std::string& text,
+                          DefaultAnswer defaultAnswer) = 0;
 
     // The shell's folder-browse dialog; nullopt when the user cancels.
     virtual std::optional<std::string> BrowseForFolder(const std::string& title,

@@ -1,15 +1,21 @@
 #include "MainForm.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "AddressSettings.h"
 #include "LoadFunctions.h"
+#include "MailSettings.h"
 #include "MultiLineValue.h"
 #include "PasswordStore.h"
 #include "TestMail.h"
 #include "TextConversion.h"
 #include "mail/TestMailBody.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 const char* const ApplicationTitle = "QuarvisService GUI";
 const char* const MonitoredServiceName = "ServiceQuarvis";
@@ -34,6 +40,9 @@ const std::array<const char*, 4> TLSDefaultPort = {"25", "465", "587", "25"};
 const std::array<const char*, 4> TlsListItems = {
     "ohne TLS", "SSL/TLS (ab Verbindungsbeginn)", "STARTTLS (erforderlich)",
     "STARTTLS (wenn angeboten, sonst unverschlüsselt)"};
+// What the closed list shows in its 90 pixels; the two STARTTLS entries must not look alike. The
+// brackets say "if at all", as they do in the open list's caption.
+const std::array<const char*, 4> TlsShortItems = {"ohne TLS", "SSL/TLS", "STARTTLS", "(STARTTLS)"};
 const std::array<const char*, 3> ServiceActionListItems = {"Dienst starten", "Dienst stoppen",
                                                            "Dienst neu starten"};
 
@@ -46,6 +55,23 @@ const char* const FolderChooserTitle = "Bitte ein Verzeichnis auswählen";
 constexpr int RunningState = 4;
 constexpr char32_t Backspace = 8;
 constexpr char32_t Enter = 13;
+
+// The labels of the fields whose text saving writes, for the messages that name them.
+const std::pair<Setting, const char*> FieldLabels[] = {
+    {Setting::WatchedFolder, "Pfad"}, {Setting::From, "Sender"},
+    {Setting::To, "Empfänger"},       {Setting::SmtpServer, "SMTP Server"},
+    {Setting::SmtpPort, "Port"},      {Setting::Subject, "Betreff"},
+    {Setting::Message, "Nachricht"},  {Setting::Username, "Benutzername"},
+    {Setting::Password, "Passwort"},
+};
+
+std::string FieldLabel(Setting setting) {
+    for (const auto& [labelled, label] : FieldLabels) {
+        if (labelled == setting)
+            return label;
+    }
+    return SettingOf(setting).key;
+}
 
 std::string StateText(std::uint32_t state) {
     return state < ServiceStateText.size() ? ServiceStateText[state] : ServiceStateText[0];
@@ -118,31 +144,32 @@ bool TForm1::FormCreate() {
 
 void TForm1::FormShow() {
     ReadInstallPaths();
-    ChangeText(FormControl::FromEdt, ReadSetting(Setting::From, Reader::Window));
-    ChangeText(FormControl::ToEdt, ReadSetting(Setting::To, Reader::Window));
-    ChangeText(FormControl::SMTPEdt, ReadSetting(Setting::SmtpServer, Reader::Window));
-    SelectPosition(FormControl::TLSCB, TextToInt(ReadSetting(Setting::TlsIndex, Reader::Window)));
+    cutWhileFilling_.clear();
+    ChangeText(FormControl::FromEdt, FillingValue(Setting::From, Reader::Window));
+    ChangeText(FormControl::ToEdt, FillingValue(Setting::To, Reader::Window));
+    ChangeText(FormControl::SMTPEdt, FillingValue(Setting::SmtpServer, Reader::Window));
+    SelectPosition(FormControl::TLSCB, TextToInt(FillingValue(Setting::TlsIndex, Reader::Window)));
     TLSCBChange();
-    ChangeText(FormControl::PortEdt, ReadSetting(Setting::SmtpPort, Reader::Window));
-    ChangeText(FormControl::SubjectEdt, ReadSetting(Setting::Subject, Reader::Window));
+    ChangeText(FormControl::PortEdt, FillingValue(Setting::SmtpPort, Reader::Window));
+    ChangeText(FormControl::SubjectEdt, FillingValue(Setting::Subject, Reader::Window));
     ChangeText(FormControl::MsgEdt,
-               DecodeMultiLineValue(ReadSetting(Setting::Message, Reader::Window)));
-    ChangeText(FormControl::UserEdt, ReadSetting(Setting::Username, Reader::Window));
+               DecodeMultiLineValue(FillingValue(Setting::Message, Reader::Window)));
+    ChangeText(FormControl::UserEdt, FillingValue(Setting::Username, Reader::Window));
 
     // The box takes the window's default for a new setup, but the stored password is decoded
     // by what the file says (see StoredPasswordIsScrambled).
-    std::string passEncrypt = ReadSetting(Setting::PasswordScrambled, Reader::AsStored);
+    std::string passEncrypt = FillingValue(Setting::PasswordScrambled, Reader::AsStored);
     bool storedScrambled = StoredPasswordIsScrambled(passEncrypt);
     const std::string shownEncrypt =
         passEncrypt.empty() ? SettingOf(Setting::PasswordScrambled).windowDefault : passEncrypt;
     ChangeChecked(FormControl::PassCB, StoredPasswordIsScrambled(shownEncrypt));
     ChangeText(
         FormControl::PassEdt,
-        PasswordFromStoredForm(ReadSetting(Setting::Password, Reader::Window), storedScrambled));
+        PasswordFromStoredForm(FillingValue(Setting::Password, Reader::Window), storedScrambled));
 
-    ChangeText(FormControl::PathEdt, ReadSetting(Setting::WatchedFolder, Reader::Window));
+    ChangeText(FormControl::PathEdt, FillingValue(Setting::WatchedFolder, Reader::Window));
     ChangeText(FormControl::TimerSpin,
-               std::to_string(TextToInt(ReadSetting(Setting::CheckInterval, Reader::Window))));
+               std::to_string(TextToInt(FillingValue(Setting::CheckInterval, Reader::Window))));
 
     view_.SetText(FormControl::ServiceStatusLbl, StateText(services_.state(MonitoredServiceName)));
     view_.SetStatusLabelStyle(StatusLabelStyle::Plain);
@@ -152,23 +179,50 @@ void TForm1::FormShow() {
     DebugEnabled = Debug;
 }
 
+void TForm1::FormShown() {
+    if (!cutWhileFilling_.empty()) {
+        std::string text;
+        for (const std::string& sentence : cutWhileFilling_)
+            text += sentence + "\n\n";
+        text += "Das Feld zeigt den ganzen Wert. Gespeichert wird er erst, wenn er höchstens " +
+                std::to_string(IniValueLimit) + " Zeichen lang ist.";
+        view_.ShowMessageBox(ApplicationTitle, text, MessageBoxIcon::Error);
+        cutWhileFilling_.clear();
+    }
+}
+
+std::string TForm1::FillingValue(Setting setting, Reader reader) {
+    // Shown whole: a cut value in a field would be written back cut by the next save.
+    platform::ProfileValue value = ReadSettingValue(setting, reader);
+    if (value.cut) {
+        const SettingEntry& entry = SettingOf(setting);
+        cutWhileFilling_.push_back(
+            CutValueText(IniFileName, entry.section, entry.key, value.storedUnits) + ".");
+    }
+    return value.stored;
+}
+
 void TForm1::FromEdtChange() {
     CheckChanges();
 }
 
 void TForm1::CheckChanges() {
-    std::string from = ReadSetting(Setting::From, Reader::AsStored);
-    std::string to = ReadSetting(Setting::To, Reader::AsStored);
-    std::string server = ReadSetting(Setting::SmtpServer, Reader::AsStored);
-    std::string tlsIndex = ReadSetting(Setting::TlsIndex, Reader::AsStored);
-    std::string port = ReadSetting(Setting::SmtpPort, Reader::AsStored);
-    std::string user = ReadSetting(Setting::Username, Reader::AsStored);
-    std::string password = ReadSetting(Setting::Password, Reader::AsStored);
-    std::string passEncrypt = ReadSetting(Setting::PasswordScrambled, Reader::AsStored);
-    std::string subject = ReadSetting(Setting::Subject, Reader::AsStored);
-    std::string message = ReadSetting(Setting::Message, Reader::AsStored);
-    std::string path = ReadSetting(Setting::WatchedFolder, Reader::AsStored);
-    std::string interval = ReadSetting(Setting::CheckInterval, Reader::AsStored);
+    // Compared with the values as stored, whole: the window shows a cut value whole.
+    const auto stored = [](Setting setting) {
+        return ReadSettingValue(setting, Reader::AsStored).stored;
+    };
+    std::string from = stored(Setting::From);
+    std::string to = stored(Setting::To);
+    std::string server = stored(Setting::SmtpServer);
+    std::string tlsIndex = stored(Setting::TlsIndex);
+    std::string port = stored(Setting::SmtpPort);
+    std::string user = stored(Setting::Username);
+    std::string password = stored(Setting::Password);
+    std::string passEncrypt = stored(Setting::PasswordScrambled);
+    std::string subject = stored(Setting::Subject);
+    std::string message = stored(Setting::Message);
+    std::string path = stored(Setting::WatchedFolder);
+    std::string interval = stored(Setting::CheckInterval);
 
     auto text = [&](FormControl control) { return view_.Text(control); };
     bool differs = text(FormControl::FromEdt) != from;
@@ -192,24 +246,65 @@ void TForm1::CheckChanges() {
 void TForm1::Button1Click() {
     auto text = [&](FormControl control) { return view_.Text(control); };
     int interval = TimerSpinValue();
-    WriteSetting(Setting::CheckInterval, interval >= 10 ? std::to_string(interval) : "10");
-    WriteSetting(Setting::WatchedFolder, text(FormControl::PathEdt));
-    WriteSetting(Setting::Debug, view_.Checked(FormControl::DebugCB) ? "Y" : "N");
-    WriteSetting(Setting::From, text(FormControl::FromEdt));
-    WriteSetting(Setting::To, text(FormControl::ToEdt));
-    WriteSetting(Setting::SmtpServer, text(FormControl::SMTPEdt));
-    WriteSetting(Setting::SmtpPort, text(FormControl::PortEdt));
-    WriteSetting(Setting::Subject, text(FormControl::SubjectEdt));
-    WriteSetting(Setting::Message, EncodeMultiLineValue(text(FormControl::MsgEdt)));
-    WriteSetting(Setting::Username, text(FormControl::UserEdt));
     bool scrambled = view_.Checked(FormControl::PassCB);
-    WriteSetting(Setting::PasswordScrambled, scrambled ? "-1" : "0");
-    WriteSetting(Setting::Password, StoredPasswordForm(text(FormControl::PassEdt), scrambled));
-    WriteSetting(Setting::TlsIndex, std::to_string(view_.Position(FormControl::TLSCB)));
+    // In the order of writing, each in its stored form.
+    const std::vector<std::pair<Setting, std::string>> values = {
+        {Setting::CheckInterval, interval >= 10 ? std::to_string(interval) : "10"},
+        {Setting::WatchedFolder, text(FormControl::PathEdt)},
+        {Setting::Debug, view_.Checked(FormControl::DebugCB) ? "Y" : "N"},
+        {Setting::From, text(FormControl::FromEdt)},
+        {Setting::To, text(FormControl::ToEdt)},
+        {Setting::SmtpServer, text(FormControl::SMTPEdt)},
+        {Setting::SmtpPort, text(FormControl::PortEdt)},
+        {Setting::Subject, text(FormControl::SubjectEdt)},
+        {Setting::Message, EncodeMultiLineValue(text(FormControl::MsgEdt))},
+        {Setting::Username, text(FormControl::UserEdt)},
+        {Setting::PasswordScrambled, scrambled ? "-1" : "0"},
+        {Setting::Password, StoredPasswordForm(text(FormControl::PassEdt), scrambled)},
+        {Setting::TlsIndex, std::to_string(view_.Position(FormControl::TLSCB))},
+    };
+    if (!ValuesFitTheLimit(values) || !AddressProblemsAccepted())
+        return;
+    for (const auto& [setting, value] : values)
+        WriteSetting(setting, value);
 
-    if (restartMarker_ && view_.AskYesNo("Bestätigen", RestartQuestion))
+    if (restartMarker_ && view_.AskYesNo("Bestätigen", RestartQuestion, DefaultAnswer::Yes))
         Button3Click();
     view_.Close();
+}
+
+bool TForm1::ValuesFitTheLimit(const std::vector<std::pair<Setting, std::string>>& values) {
+    std::string tooLong;
+    for (const auto& [setting, value] : values) {
+        const std::size_t units = platform::Utf8ToUtf16(value).size();
+        if (units > IniValueLimit) {
+            tooLong += "Das Feld \"" + FieldLabel(setting) + "\" ist " + std::to_string(units) +
+                       " Zeichen lang.\n";
+        }
+    }
+    if (tooLong.empty())
+        return true;
+    view_.ShowMessageBox(
+        ApplicationTitle,
+        "Nicht gespeichert: " + tooLong + "\nJedes Feld darf höchstens " +
+            std::to_string(IniValueLimit) +
+            " Zeichen lang sein, mehr gibt die Einstellungsdatei beim Lesen nicht zurück. Eine "
+            "Verteilerliste statt vieler einzelner Empfänger hält das Feld kurz.",
+        MessageBoxIcon::Error);
+    return false;
+}
+
+bool TForm1::AddressProblemsAccepted() {
+    const auto problems = AddressSettingProblems(WholeValue(view_.Text(FormControl::FromEdt)),
+                                                 WholeValue(view_.Text(FormControl::ToEdt)),
+                                                 WholeValue(view_.Text(FormControl::SMTPEdt)));
+    if (problems.empty())
+        return true;
+    std::string text = "Mit diesen Angaben kann der Dienst nicht jede Änderung melden:\n\n";
+    for (const AddressSettingProblem& problem : problems)
+        text += "- " + problem.text + "\n";
+    text += "\nTrotzdem speichern?";
+    return view_.AskYesNo("Bestätigen", text, DefaultAnswer::No);
 }
 
 void TForm1::Button2Click() {
@@ -243,6 +338,13 @@ void TForm1::TLSCBChange() {
     int position = view_.Position(FormControl::TLSCB);
     // No selection (a stored index outside the list) has no default port: the port is kept.
     if (position < 0 || position >= static_cast<int>(TLSDefaultPort.size()))
+        return;
+    // A port typed by hand (2525, say) is the administrator's choice: only an empty field or
+    // another entry's default follows the new entry.
+    const std::string port = view_.Text(FormControl::PortEdt);
+    const bool isADefault =
+        std::find(TLSDefaultPort.begin(), TLSDefaultPort.end(), port) != TLSDefaultPort.end();
+    if (!port.empty() && !isADefault)
         return;
     ChangeText(FormControl::PortEdt, TLSDefaultPort[position]);
 }
@@ -285,15 +387,19 @@ void TForm1::SendMail(const std::string& mFrom, const std::string& mTo, const st
         IdSMTPFailedRecipient(address, reply);
     };
     events.onTlsNotAvailable = [this] { IdSMTPTLSNotAvailable(); };
-    const MailSettings mail{.from = mFrom,
-                            .to = mTo,
-                            .subject = mSubject,
-                            .body = mMessage,
-                            .server = mSMTPServer,
-                            .tlsIndex = std::to_string(view_.Position(FormControl::TLSCB)),
-                            .port = mSMTPPort,
-                            .username = mUsername,
-                            .password = mPassword};
+    MailSettings mail{.from = mFrom,
+                      .to = mTo,
+                      .subject = mSubject,
+                      .body = mMessage,
+                      .server = mSMTPServer,
+                      .tlsIndex = std::to_string(view_.Position(FormControl::TLSCB)),
+                      .port = mSMTPPort,
+                      .username = mUsername,
+                      .password = mPassword,
+                      .leftOutRecipients = {}};
+    // As the service will send it: an entry that is no mailbox costs the others nothing, and
+    // the answer names it.
+    SortOutRecipients(mail, WholeValue(mTo));
     // QUIT follows only when the box has been closed.
     SendTestMail(mail, events, [this](const SmtpReply& reply) {
         view_.ShowMessageBox("Informationen", TestMailResultText(reply),

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FormView.h"
+#include "Settings.h"
 #include "mail/SmtpClient.h"
 
 // Application title; also the caption of the top-level error box.
@@ -24,6 +27,8 @@ extern const std::array<const char*, 4> TLSDefaultPort;
 
 // Item captions of the two drop-down lists, in list order.
 extern const std::array<const char*, 4> TlsListItems;
+// The TLS list's captions in its closed box, in list order.
+extern const std::array<const char*, 4> TlsShortItems;
 extern const std::array<const char*, 3> ServiceActionListItems;
 
 // The text of the top-level error box: the message with a full stop added, unless it already
@@ -56,6 +61,9 @@ class TForm1 {
     // the program must end without showing the window.
     bool FormCreate();
     void FormShow();
+    // The window is on the screen: tells what the filling found cut, over the window that shows
+    // those values whole.
+    void FormShown();
 
     void FromEdtChange();
     void CheckChanges();
@@ -94,12 +102,19 @@ class TForm1 {
     void ChangeChecked(FormControl control, bool checked);
     void SelectPosition(FormControl control, int position);
     int TimerSpinValue() const;
+    // A stored value for filling the window: whole, and noted when GetIni's limit cut it.
+    std::string FillingValue(Setting setting, Reader reader);
+    // Saving: false, with the error shown, when a value is longer than GetIni can read back.
+    bool ValuesFitTheLimit(const std::vector<std::pair<Setting, std::string>>& values);
+    // Saving: true when sender, recipients and server are usable, or the user saves them anyway.
+    bool AddressProblemsAccepted();
     void SetChangedMarker(bool on);
     void SetRestartMarker(bool on);
     void LogWhenDebug(const std::string& message) const;
 
     FormView& view_;
     ServiceControl services_;
+    std::vector<std::string> cutWhileFilling_;
     bool changedMarker_ = false;
     bool restartMarker_ = false;
 };

@@ -17,8 +17,8 @@ void TServiceQuarvis::MailChange() {
                                                    LastChanges.notKept),
                                   platform::ComputerName());
         });
-    SendMail(mail.from, mail.to, mail.subject, mail.body, mail.server, mail.tlsIndex, mail.port,
-             mail.username, mail.password);
+    SendMail(mail.from, mail.to, FormatMailSubject(mail.subject, platform::ComputerName()),
+             mail.body, mail.server, mail.tlsIndex, mail.port, mail.username, mail.password);
 }
 
 void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
@@ -34,7 +34,8 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
                             .tlsIndex = mTLSIndex,
                             .port = mSMTPPort,
                             .username = mUsername,
-                            .password = mPassword};
+                            .password = mPassword,
+                            .leftOutRecipients = {}};
     SmtpSettings settings = SmtpSettingsOf(mail);
     settings.connectTimeoutMilliseconds = 2000;
     settings.readTimeoutMilliseconds = 2000;

@@ -1,25 +1,40 @@
 #include "IncompleteSettings.h"
 
-#include <exception>
-
+#include "AddressSettings.h"
 #include "LoadFunctions.h"
-#include "mail/SmtpClient.h"
+
+SettingsReview ReviewSettings() {
+    SettingsReview review;
+    // Read as the mail reads them, each once: the debug log shows these four at every check.
+    const platform::ProfileValue from = ReadSettingValue(Setting::From, Reader::Service);
+    const platform::ProfileValue to = ReadSettingValue(Setting::To, Reader::Service);
+    const platform::ProfileValue server = ReadSettingValue(Setting::SmtpServer, Reader::Service);
+    const platform::ProfileValue folder = ReadSettingValue(Setting::WatchedFolder, Reader::Service);
+
+    for (const AddressSettingProblem& problem : AddressSettingProblems(from, to, server))
+        (problem.blocksMail ? review.missing : review.everyCheck).push_back(problem.text);
+    const SettingEntry& folderEntry = SettingOf(Setting::WatchedFolder);
+    if (folder.cut)
+        review.missing.push_back(CutSettingText(folderEntry.section, folderEntry.key, folder));
+    else if (folder.text.empty())
+        review.missing.emplace_back("Das Feld \"Pfad\" (der überwachte Ordner) ist leer.");
+
+    // Every cut value, also one that only matters once a change is mailed (which it would fail):
+    // told at every check, so that it is mended before then. Read without their debug lines,
+    // which would bury the log of a quiet service. The cut of "To" is told with its entries.
+    for (const SettingEntry& entry : SettingsTable) {
+        if (entry.setting == Setting::To)
+            continue;
+        const platform::ProfileValue value =
+            ReadIniWithoutLogLine(IniFileName, entry.section, entry.key);
+        if (value.cut)
+            review.everyCheck.push_back(CutSettingText(entry.section, entry.key, value));
+    }
+    return review;
+}
 
 std::vector<std::string> MissingSettings() {
-    std::vector<std::string> missing;
-    const std::string from = ReadSetting(Setting::From, Reader::Service);
-    const std::string to = ReadSetting(Setting::To, Reader::Service);
-    try {
-        // The mail's own check, so that what is reported here is what would refuse the mail.
-        CheckMailAddresses(MailMessage{from, to, "", ""});
-    } catch (const std::exception& error) {
-        missing.emplace_back(error.what());
-    }
-    if (ReadSetting(Setting::SmtpServer, Reader::Service).empty())
-        missing.emplace_back("Das Feld \"SMTP Server\" ist leer.");
-    if (ReadSetting(Setting::WatchedFolder, Reader::Service).empty())
-        missing.emplace_back("Das Feld \"Pfad\" (der überwachte Ordner) ist leer.");
-    return missing;
+    return ReviewSettings().missing;
 }
 
 void IncompleteSettingsReport::Update(const std::vector<std::string>& missing) {

@@ -229,10 +229,35 @@ int TServiceQuarvis::ReloadStartSettings() {
 }
 
 void TServiceQuarvis::RunCheck() {
+    try {
+        CheckAndMail();
+    } catch (const std::exception& error) {
+        // The debug log is where an administrator follows a check: it ends with why the check
+        // failed, not at "OnDisconnected". A log that cannot be written must not hide the error.
+        try {
+            DebugLog("Service | Prüfung abgebrochen: " + std::string(error.what()));
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}
+
+void TServiceQuarvis::ReportSettingsProblems() {
+    const SettingsReview review = ReviewSettings();
+    incompleteSettings.Update(review.missing);
+    // Each of these costs mail while the service seems to run well: told at every check until
+    // it is mended.
+    for (const std::string& problem : review.everyCheck) {
+        platform::ReportErrorEvent(ServiceName, problem);
+        DebugLog("Service | " + problem);
+    }
+}
+
+void TServiceQuarvis::CheckAndMail() {
     // Gone since the start, every setting would read as empty and be reported as missing: the
     // file is named first, and alone.
     CheckSettingsFile();
-    incompleteSettings.Update(MissingSettings());
+    ReportSettingsProblems();
     DebugLog("Service | Start Execute");
     if (!CompareQuarantine()) {
         try {
@@ -295,9 +320,12 @@ bool TServiceQuarvis::CompareQuarantine() {
         listed = WithStoredBelowBlindSpots(unreadable, stored, std::move(listed));
     } else {
         DebugLog("Service | Compare: Directory not valid!");
-        // Still a folder without files for the comparison, but no longer a silent one.
-        const int error = platform::FolderListingError(folder);
-        unreadable.push_back({folder, error != 0 ? error : ENOENT});
+        // Still a folder without files for the comparison, but no longer a silent one. An empty
+        // path names no folder to read: the not-configured notice tells of it.
+        if (!folder.empty()) {
+            const int error = platform::FolderListingError(folder);
+            unreadable.push_back({folder, error != 0 ? error : ENOENT});
+        }
     }
     unreadableFolders.Update(folder, unreadable);
 

@@ -95,6 +95,11 @@ class TServiceQuarvis {
   private:
     void RunLoop(platform::ServiceContext& context);
     void MailChange();
+    // RunCheck's steps; RunCheck adds the error that ends them to the debug log.
+    void CheckAndMail();
+    // The not-configured notice when its state changes; left-out recipients and cut values at
+    // every check.
+    void ReportSettingsProblems();
     void DebugLog(const std::string& message) const;
     void ReadDebugSetting();
     int ReadCheckInterval() const;

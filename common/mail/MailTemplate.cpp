@@ -172,3 +172,20 @@ std::string FormatMailBody(const std::string& templateText, const std::string& f
     }
     return body.Utf8();
 }
+
+std::string FormatMailSubject(const std::string& subject, const std::string& hostName) {
+    std::string result;
+    for (std::size_t pos = 0; pos < subject.size(); ++pos) {
+        const char next = pos + 1 < subject.size() ? subject[pos + 1] : '\0';
+        if (subject[pos] == '%' && (next == 'h' || next == 'H')) {
+            result += hostName;
+            ++pos;
+        } else if (subject[pos] == '%' && next == '%') {
+            result += '%';
+            ++pos;
+        } else {
+            result += subject[pos];
+        }
+    }
+    return result;
+}

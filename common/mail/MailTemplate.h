@@ -22,6 +22,12 @@ std::string FormatMailBody(const std::string& templateText, const std::string& f
                            const std::string& changeList = std::string(),
                            const std::string& hostName = std::string());
 
+// The subject with "%h" (or "%H") as the computer's name, so that the mails of many servers tell
+// which one they come from, and "%%" as one percent sign. Only that bare form, as in the body;
+// every other percent sign stays as written, since subjects were sent unchanged before and
+// "100% voll" must not become an error.
+std::string FormatMailSubject(const std::string& subject, const std::string& hostName);
+
 // The most a mail's body holds, in bytes of UTF-8 (without the mark); the cut is never inside a
 // character.
 constexpr std::size_t MaxBodyBytes = 1024 * 1024;

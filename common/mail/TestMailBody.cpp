@@ -13,7 +13,17 @@ std::string FormatTestMailBody(const std::string& templateText, const std::strin
         std::string(TestMailSampleHeading) + "\r\n" +
         RenderChangeList({prefix + "Beispiel" + platform::PathSeparator + "neue-datei.exe"},
                          {prefix + "entfernte-datei.dll"}, folder);
-    return FormatMailBody(templateText, folder, sampleList, hostName);
+    return TestMailFirstLine(hostName) + "\r\n\r\n" +
+           FormatMailBody(templateText, folder, sampleList, hostName);
+}
+
+std::string TestMailFirstLine(const std::string& hostName) {
+    return "Dies ist eine Testmail von Quarvis auf dem Computer " + hostName +
+           ", keine Meldung einer Änderung.";
+}
+
+std::string FormatTestMailSubject(const std::string& subject, const std::string& hostName) {
+    return TestMailSubjectMark + FormatMailSubject(subject, hostName);
 }
 
 std::string FormatTestMailBody(const std::string& templateText, const std::string& folder) {

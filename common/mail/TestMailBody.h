@@ -1,12 +1,18 @@
-// The body of a test mail: the template filled as for a change, with a sample list in place of
-// the changes.
+// The test mail: its body the template filled as for a change, with a sample list in place of
+// the changes, and both body and subject marked so that it cannot be taken for an alarm.
 #pragma once
 
 #include <string>
 
-// The template with the folder, this computer's name for "%h" and for "%c" a sample list under
-// a heading that marks it as one.
+// TestMailFirstLine, an empty line, then the template with the folder, this computer's name for
+// "%h" and for "%c" a sample list under a heading that marks it as one.
 std::string FormatTestMailBody(const std::string& templateText, const std::string& folder);
 std::string FormatTestMailBody(const std::string& templateText, const std::string& folder,
                                const std::string& hostName);
 constexpr const char* TestMailSampleHeading = "(Beispiel einer Liste, keine echte Änderung)";
+
+// The body's first line, naming the computer the test comes from.
+std::string TestMailFirstLine(const std::string& hostName);
+// TestMailSubjectMark before the subject as a change mail would carry it (FormatMailSubject).
+std::string FormatTestMailSubject(const std::string& subject, const std::string& hostName);
+constexpr const char* TestMailSubjectMark = "[Test] ";

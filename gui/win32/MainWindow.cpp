@@ -23,6 +23,8 @@ constexpr COLORREF AlertRed = RGB(255, 0, 0);
 constexpr COLORREF InfoBlue = RGB(0, 0, 255);
 constexpr COLORREF PlainBlack = RGB(0, 0, 0);
 constexpr UINT_PTR PortSubclass = 1, TimerSpinSubclass = 2, MsgSubclass = 3;
+constexpr int ClosedListHeight = 21;
+constexpr int ItemTextMargin = 2;
 
 using platform::win32::Narrow;
 using platform::win32::Wide;
@@ -223,6 +225,7 @@ bool MainWindow::Open() {
     Guard(&TForm1::FormShow);
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
+    Guard(&TForm1::FormShown);
     return true;
 }
 
@@ -257,10 +260,16 @@ void MainWindow::CreateControls() {
         AddControl(gui_ids::PortEdt, WC_EDITW, L"", edit, 196, 96, 56, 21, WS_EX_CLIENTEDGE);
     SetWindowSubclass(port, FilteredEditProc, PortSubclass, reinterpret_cast<DWORD_PTR>(&form_));
     AddLabel(gui_ids::Label14, L"TLS:", 258, 77);
-    HWND tls = AddControl(gui_ids::TLSCB, WC_COMBOBOXW, L"", list, 258, 96, 90, 200);
+    // Drawn by the window: the closed box shows the short caption of the entry, which fits its
+    // 90 pixels; the open list the full one.
+    HWND tls = AddControl(gui_ids::TLSCB, WC_COMBOBOXW, L"",
+                          list | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 258, 96, 90, 200);
     for (const char* item : TlsListItems)
         SendMessageW(tls, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     SendMessageW(tls, CB_SETCURSEL, 0, 0);
+    // Same height as the plain lists of the window: 21 pixels with the frame.
+    SendMessageW(tls, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ClosedListHeight - 6);
+    SendMessageW(tls, CB_SETITEMHEIGHT, 0, TextExtent(tls, L"Ag").cy + 2);
     WidenDropDownToItems(tls);
     AddLabel(gui_ids::Label4, L"Benutzername:", 24, 125);
     AddControl(gui_ids::UserEdt, WC_EDITW, L"", edit, 24, 144, 166, 21, WS_EX_CLIENTEDGE);
@@ -288,7 +297,7 @@ void MainWindow::CreateControls() {
     AddInfoBalloon(info,
                    L"%s ist ein Platzhalter für den Pfad\r\n"
                    L"%c steht für die Liste der geänderten Dateien\r\n"
-                   L"%h steht für den Namen dieses Computers\r\n"
+                   L"%h steht für den Namen dieses Computers (auch im Betreff)\r\n"
                    L"%n steht für einen Zeilenumbruch\r\n"
                    L"%% steht für ein Prozentzeichen");
 
@@ -428,6 +437,14 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == StatusTimer)
                 Guard(&TForm1::Timer1Timer);
             return 0;
+        case WM_DRAWITEM: {
+            auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item->CtlType == ODT_COMBOBOX && item->CtlID == gui_ids::TLSCB) {
+                DrawTlsItem(*item);
+                return TRUE;
+            }
+            break;
+        }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
             return OnControlColor(message, reinterpret_cast<HDC>(wParam),
@@ -521,6 +538,29 @@ LRESULT MainWindow::OnControlColor(UINT message, HDC dc, HWND control) {
     }
 }
 
+void MainWindow::DrawTlsItem(const DRAWITEMSTRUCT& item) const {
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (item.itemID != static_cast<UINT>(-1) && item.itemID < TlsListItems.size()) {
+        const bool closed = (item.itemState & ODS_COMBOBOXEDIT) != 0;
+        const std::wstring caption =
+            Wide(closed ? TlsShortItems[item.itemID] : TlsListItems[item.itemID]);
+        HGDIOBJ previous = SelectObject(item.hDC, font_.get());
+        SetBkMode(item.hDC, TRANSPARENT);
+        SetTextColor(item.hDC, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                           : selected ? COLOR_HIGHLIGHTTEXT
+                                                      : COLOR_WINDOWTEXT));
+        RECT text = item.rcItem;
+        text.left += ItemTextMargin;
+        DrawTextW(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SelectObject(item.hDC, previous);
+    }
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT))
+        DrawFocusRect(item.hDC, &item.rcItem);
+}
+
 // The service panel's white inside; the group box itself draws only its frame.
 void MainWindow::PaintServicePanel(HDC dc) const {
     HWND panel = GetDlgItem(window_, gui_ids::GroupBox1);
@@ -591,10 +631,12 @@ void MainWindow::ShowMessageBox(const std::string& caption, const std::string& t
     MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), type);
 }
 
-bool MainWindow::AskYesNo(const std::string& caption, const std::string& text) {
+bool MainWindow::AskYesNo(const std::string& caption, const std::string& text,
+                          DefaultAnswer defaultAnswer) {
     ButtonRenaming renaming;
-    int answer = MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(),
-                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1);
+    const UINT type = defaultAnswer == DefaultAnswer::Yes ? MB_ICONQUESTION | MB_DEFBUTTON1
+                                                          : MB_ICONWARNING | MB_DEFBUTTON2;
+    int answer = MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), MB_YESNO | type);
     return answer == IDYES;
 }
 

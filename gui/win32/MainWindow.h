@@ -40,7 +40,8 @@ class MainWindow : public FormView {
     void SetStatusLabelStyle(StatusLabelStyle style) override;
     void ShowMessageBox(const std::string& caption, const std::string& text,
                         MessageBoxIcon icon) override;
-    bool AskYesNo(const std::string& caption, const std::string& text) override;
+    bool AskYesNo(const std::string& caption, const std::string& text,
+                  DefaultAnswer defaultAnswer) override;
     std::optional<std::string> BrowseForFolder(const std::string& title,
                                                const std::string& startFolder) override;
     void ShellOpen(const std::string& file, const std::string& parameters,
@@ -53,6 +54,7 @@ class MainWindow : public FormView {
     void OnCommand(int id, int code);
     LRESULT OnControlColor(UINT message, HDC dc, HWND control);
     void PaintServicePanel(HDC dc) const;
+    void DrawTlsItem(const DRAWITEMSTRUCT& item) const;
 
     void CreateControls();
     HWND AddControl(int id, const wchar_t* className, const std::wstring& text, DWORD style,

@@ -26,7 +26,7 @@ class TestMailTest : public InstalledFormTest {
         OpenWindow();
         view.texts[FC::FromEdt] = "Quarvis <quarvis@example.test>";
         view.texts[FC::ToEdt] = "admin@example.test";
-        view.texts[FC::SubjectEdt] = "Quarantäne";
+        view.texts[FC::SubjectEdt] = "Quarantäne auf %h";
         view.texts[FC::MsgEdt] = "Änderung in %s";
         view.texts[FC::PathEdt] = "C:\\Q";
         view.texts[FC::SMTPEdt] = "127.0.0.1";
@@ -59,8 +59,15 @@ TEST_F(TestMailTest, ShowsTheServersReplyWithItsCodeAndDisconnectsOnlyAfterTheBo
 
     auto mails = server.Mails();
     ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0].subject, "Quarantäne");
-    EXPECT_EQ(mails[0].body.rfind("Änderung in C:\\Q", 0), 0u) << mails[0].body;
+    // Marked as a test in subject and first line, naming this computer; the configured text
+    // follows.
+    EXPECT_EQ(mails[0].subject, "[Test] Quarantäne auf " + platform::ComputerName());
+    EXPECT_EQ(mails[0].body.rfind("Dies ist eine Testmail von Quarvis auf dem Computer " +
+                                      platform::ComputerName() +
+                                      ", keine Meldung einer Änderung.\n\nÄnderung in C:\\Q",
+                                  0),
+              0u)
+        << mails[0].body;
     EXPECT_EQ(LogLinesWith("GUI Test | Start Execute - [LOG-MESSAGE]").size(), 1u);
     EXPECT_EQ(LogLinesWith("GUI Test | Execute - [LOG-MESSAGE]").size(), 1u);
     EXPECT_FALSE(LogLinesWith("GUI | SMTP | Status:").empty());
@@ -76,19 +83,19 @@ TEST_F(TestMailTest, PlaceholdersShowTheComputerAndASampleListMarkedAsOne) {
     ASSERT_EQ(mails.size(), 1u);
     const std::string& body = mails[0].body;
     // The server hands the body over with its line ends as LF.
-    EXPECT_EQ(body.rfind("Auf " + platform::ComputerName() +
-                             " ge\xC3\xA4ndert in C:\\Q:\n(Beispiel einer Liste, keine echte "
-                             "\xC3\x84nderung)\n+ Beispiel",
-                         0),
-              0u)
+    EXPECT_NE(body.find("\n\nAuf " + platform::ComputerName() +
+                        " ge\xC3\xA4ndert in C:\\Q:\n(Beispiel einer Liste, keine echte "
+                        "\xC3\x84nderung)\n+ Beispiel"),
+              std::string::npos)
         << body;
     EXPECT_NE(body.find("\n\xE2\x88\x92 entfernte-datei.dll\nEnde"), std::string::npos) << body;
 }
 
-TEST_F(TestMailTest, SeveralRecipientsInTheOneFieldAndARefusedOneShownWithTheAnswer) {
+TEST_F(TestMailTest, SeveralRecipientsInTheOneFieldAndARefusedOrBadOneShownWithTheAnswer) {
     SmtpTestServer server({"--refuse-recipient", "weg@example.test"});
     OpenFor(server);
-    view.texts[FC::ToEdt] = "admin@example.test; weg@example.test, Bereitschaft <b@example.test>";
+    view.texts[FC::ToEdt] =
+        "admin@example.test; weg@example.test, it-leitung, Bereitschaft <b@example.test>";
 
     ASSERT_TRUE(SendTestMail()) << view.boxes.at(0).text;
     auto mails = server.Mails();
@@ -99,8 +106,9 @@ TEST_F(TestMailTest, SeveralRecipientsInTheOneFieldAndARefusedOneShownWithTheAns
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].text,
               "Ok: queued as 1\r\nDer SMTP-Server hat den Empf\xC3\xA4nger weg@example.test "
-              "abgelehnt: 550 5.1.1 <weg@example.test>: Recipient address rejected\r\n\n(Code: "
-              "250)");
+              "abgelehnt: 550 5.1.1 <weg@example.test>: Recipient address rejected\r\n"
+              "Das Feld \"Empf\xC3\xA4nger\" enth\xC3\xA4lt keine g\xC3\xBCltige Mailadresse: "
+              "\"it-leitung\"; dieser Eintrag erh\xC3\xA4lt keine Mail.\r\n\n(Code: 250)");
 }
 
 TEST_F(TestMailTest, LogsInWithThePasswordAsTypedWhateverIsStored) {

@@ -10,6 +10,7 @@ end and looks at the exit status, standard output and error, the mails and the s
 
 import os
 import signal
+import socket
 import subprocess
 import sys
 
@@ -117,9 +118,12 @@ class TestMailCommandTest(CommandTestCase):
                     self.assertEqual(err, "")
                     self.assertEqual(len(server.mails()), 1)
                     mail = server.mail(0)
-                    self.assertEqual(mail["subject"], "Quarantäne geändert")
+                    # Marked as a test in subject and first line; the configured text follows.
+                    self.assertEqual(mail["subject"], "[Test] Quarantäne geändert")
                     self.assertTrue(mail["body"].startswith(
-                        "Änderung in %s\nBitte prüfen." % self.install.quarantine), mail["body"])
+                        "Dies ist eine Testmail von Quarvis auf dem Computer %s, keine Meldung "
+                        "einer Änderung.\n\nÄnderung in %s\nBitte prüfen."
+                        % (socket.gethostname(), self.install.quarantine)), mail["body"])
                     self.assertEqual((mail["tls"], mail["auth_user"]), expected[1:])
                     self.assertIn("QUIT", server.commands())
                 else:
@@ -187,6 +191,91 @@ class CheckOnceTest(CommandTestCase):
         self.assertEqual((code, out), (1, ""))
         self.assertNotEqual(err.strip(), "")
         self.assertEqual(self.install.snapshot_entries(), [], "the change stays unsent")
+
+
+def recipient_list(count):
+    """count recipients, 2,606 characters for 151: more than the 2,047 of a value the program
+    reads; the limit cuts "u119@example.com" to "u119@example.co", which still looks like one."""
+    return "; ".join("u%d@example.com" % i for i in range(count))
+
+
+class SettingsThatCostMailTest(CommandTestCase):
+    """One bad recipient entry costs the others nothing; a value cut by the 2,047-character limit
+    is never used as if it were whole; both are told at every check."""
+
+    def check_once_after_a_change(self, server, **settings):
+        self.install.settings(SMTPPort=str(server.port), **settings)
+        self.install.put("Trojaner%d.exe" % len(os.listdir(self.install.quarantine)))
+        return self.run_command("--once")
+
+    def test_a_bad_entry_is_left_out_and_told_at_every_check(self):
+        server = self.server()
+        to = "admin@example.org; it-leitung, Bereitschaft <b@example.org>"
+        for check in range(2):
+            with self.subTest(check=check):
+                code, out, err = self.check_once_after_a_change(server, To=to)
+                self.assertEqual((code, out), (0, ""), err)
+                self.assertIn('"it-leitung"; dieser Eintrag erhält keine Mail', err)
+                mail = server.mail(check)
+                self.assertEqual(mail["rcpt_tos"], ["admin@example.org", "b@example.org"])
+        told = [m for m in self.install.log_messages() if '"it-leitung"' in m]
+        self.assertEqual(len(told), 2, "once per check in the debug log")
+
+        # No usable entry: the mail fails as before, and the change waits for a working one.
+        code, out, err = self.check_once_after_a_change(server, To="it-leitung")
+        self.assertEqual((code, out), (1, ""), err)
+        self.assertIn('Das Feld "Empfänger" enthält keine gültige Mailadresse: "it-leitung"', err)
+        self.assertEqual(len(server.mails()), 2)
+
+    def test_the_entries_whole_before_the_limit_get_the_mail_and_the_cut_one_is_named(self):
+        server = self.server()
+        code, out, err = self.check_once_after_a_change(server, To=recipient_list(151))
+        self.assertEqual((code, out), (0, ""), err)
+        recipients = server.mail(0)["rcpt_tos"]
+        self.assertEqual(recipients, ["u%d@example.com" % i for i in range(119)])
+        for told in ('"u119@example.co"', "31 weitere", "[SMTP] To", "2606 Zeichen",
+                     "höchstens 2047"):
+            self.assertIn(told, err)
+
+    def test_a_cut_template_is_an_error_and_the_change_waits(self):
+        server = self.server()
+        # Cut inside the directive "%c": used as it was read, every check failed with a format
+        # error.
+        message = "x" * 2046 + "%c"
+        code, out, err = self.check_once_after_a_change(server, Message=message)
+        self.assertEqual((code, out), (1, ""), err)
+        for told in ("[SMTP] Message", "2048 Zeichen", "höchstens 2047",
+                     "der abgeschnittene Wert wird nicht verwendet"):
+            self.assertIn(told, err)
+        self.assertEqual(server.mails(), [])
+        self.assertEqual(self.install.snapshot_entries(), [], "the change is mailed later")
+        aborted = [m for m in self.install.log_messages()
+                   if m.startswith("Service | Prüfung abgebrochen: ")]
+        self.assertEqual(len(aborted), 1, self.install.log_messages())
+        self.assertIn("[SMTP] Message", aborted[0])
+
+    def test_the_error_that_ended_a_check_is_the_debug_logs_last_line(self):
+        server = self.server("--refuse-recipient", "admin@example.org")
+        code, _, err = self.check_once_after_a_change(server)
+        self.assertEqual(code, 1, err)
+        self.assertTrue(self.install.log_messages()[-1].startswith(
+            "Service | Prüfung abgebrochen: "), self.install.log_messages()[-3:])
+        self.assertIn(REFUSED, self.install.log_messages()[-1])
+
+    def test_the_computer_name_counts_in_the_subject(self):
+        server = self.server()
+        code, _, err = self.check_once_after_a_change(server, Subject="%h: Quarantäne 100% voll")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(server.mail(0)["subject"],
+                         "%s: Quarantäne 100%% voll" % socket.gethostname())
+
+    def test_an_empty_path_is_named_as_missing_not_as_unreadable(self):
+        server = self.server()
+        self.install.settings(SMTPPort=str(server.port), QPath=None)
+        code, out, err = self.run_command("--once")
+        self.assertEqual((code, out), (0, ""), err)
+        self.assertIn('Das Feld "Pfad" (der überwachte Ordner) ist leer.', err)
+        self.assertNotIn("nicht lesbar", err)
 
 
 class BrokenInstallationTest(CommandTestCase):

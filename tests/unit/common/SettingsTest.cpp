@@ -101,4 +101,33 @@ TEST_F(SettingsTest, ReadWithoutLogLineLeavesNoDebugLine) {
     EXPECT_TRUE(std::filesystem::exists(LogFileName));
 }
 
+TEST_F(SettingsTest, ValueCutByTheLimitIsNeverPassedOnAsWhole) {
+    Install();
+    const std::string message = std::string(4000, 'x') + "%c";
+    folder_.Write("install/ServiceQuarvis.ini",
+                  "[General]\r\nQPath=/srv/q\r\n[SMTP]\r\nMessage=" + message + "\r\n");
+    // GetIni itself still cuts, as documented.
+    EXPECT_EQ(GetIni(IniFileName, "SMTP", "Message", ""), std::string(2047, 'x'));
+
+    for (const auto read : {+[] { return ReadSetting(Setting::Message, Reader::Service); },
+                            +[] { return ReadSettingWithoutLogLine(Setting::Message); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "a cut value was read as if whole";
+        } catch (const CutSettingError& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find("[SMTP] Message"), std::string::npos) << text;
+            EXPECT_NE(text.find("4002"), std::string::npos) << text;
+            EXPECT_NE(text.find("2047"), std::string::npos) << text;
+            EXPECT_NE(text.find(IniFileName), std::string::npos) << text;
+        }
+    }
+    const platform::ProfileValue value = ReadSettingValue(Setting::Message, Reader::Service);
+    EXPECT_TRUE(value.cut);
+    EXPECT_EQ(value.text, std::string(2047, 'x'));
+    EXPECT_EQ(value.stored, message);
+    // A whole value beside it reads as before.
+    EXPECT_EQ(ReadSetting(Setting::WatchedFolder, Reader::Service), "/srv/q");
+}
+
 }  // namespace

@@ -39,9 +39,15 @@ void FakeView::ShowMessageBox(const std::string& caption, const std::string& tex
         onBox(boxes.back());
 }
 
-bool FakeView::AskYesNo(const std::string& caption, const std::string& text) {
+bool FakeView::AskYesNo(const std::string& caption, const std::string& text,
+                        DefaultAnswer defaultAnswer) {
     questions.push_back(caption + "|" + text);
-    return answerYes;
+    questionDefaults.push_back(defaultAnswer);
+    if (nextAnswers.empty())
+        return answerYes;
+    const bool answer = nextAnswers.front();
+    nextAnswers.erase(nextAnswers.begin());
+    return answer;
 }
 
 std::optional<std::string> FakeView::BrowseForFolder(const std::string& title,
@@ -115,6 +121,7 @@ void InstalledFormTest::OpenWindow() {
     RunGuarded(view, [&] { created = form->FormCreate(); });
     ASSERT_TRUE(created);
     RunGuarded(view, [&] { form->FormShow(); });
+    RunGuarded(view, [&] { form->FormShown(); });
 }
 
 void InstalledFormTest::ReopenWindow() {

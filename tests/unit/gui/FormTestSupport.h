@@ -38,7 +38,8 @@ class FakeView : public FormView {
     void SetStatusLabelStyle(StatusLabelStyle style) override { statusStyle = style; }
     void ShowMessageBox(const std::string& caption, const std::string& text,
                         MessageBoxIcon icon) override;
-    bool AskYesNo(const std::string& caption, const std::string& text) override;
+    bool AskYesNo(const std::string& caption, const std::string& text,
+                  DefaultAnswer defaultAnswer) override;
     std::optional<std::string> BrowseForFolder(const std::string& title,
                                                const std::string& startFolder) override;
     void ShellOpen(const std::string& file, const std::string& parameters,
@@ -56,8 +57,10 @@ class FakeView : public FormView {
     std::optional<StatusLabelStyle> statusStyle;
     std::vector<Box> boxes;
     std::function<void(const Box&)> onBox;  // runs while the box would be open
-    std::vector<std::string> questions;
+    std::vector<std::string> questions;     // "caption|text"
+    std::vector<DefaultAnswer> questionDefaults;
     bool answerYes = true;
+    std::vector<bool> nextAnswers;  // answers to the next questions, before answerYes applies
     std::vector<std::string> browseStarts;
     std::optional<std::string> browseResult;
     std::vector<ShellCall> shellCalls;
@@ -82,7 +85,7 @@ class InstalledFormTest : public ::testing::Test {
     // Lines of the debug log holding the text.
     std::vector<std::string> LogLinesWith(const std::string& text) const;
 
-    // FormCreate and FormShow, as the window runs them (errors go to the error box).
+    // FormCreate, FormShow and FormShown, as the window runs them (errors go to the error box).
     void OpenWindow();
     // A new window (fresh view and form, markers off) opened on the current settings file.
     void ReopenWindow();

@@ -294,6 +294,25 @@ TEST_F(FilledFormTest, TlsEntrySetsItsDefaultPortAndRunsTheCheckOnlyWhenThePortC
     }
 }
 
+TEST_F(FilledFormTest, TlsEntryKeepsAPortTypedByHand) {
+    OpenWindow();
+    struct Case {
+        const char* shown;
+        int position;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"2525", 2, "2525"}, {"2525", 1, "2525"}, {"", 1, "465"},        {"465", 2, "587"},
+        {"587", 3, "25"},    {"25", 1, "465"},    {"10025", 0, "10025"},
+    };
+    for (const Case& c : cases) {
+        view.texts[FC::PortEdt] = c.shown;
+        view.positions[FC::TLSCB] = c.position;
+        form->TLSCBChange();
+        EXPECT_EQ(view.Text(FC::PortEdt), c.port) << '"' << c.shown << "\" " << c.position;
+    }
+}
+
 TEST_F(InstalledFormTest, PortFieldTakesDigitsAndBackspaceOnly) {
     for (char32_t key : {U'0', U'5', U'9', char32_t{8}})
         EXPECT_TRUE(form->PortEdtKeyPress(key)) << static_cast<int>(key);
@@ -404,6 +423,74 @@ TEST_F(FilledFormTest, SavingAChangedDebugSettingOffersARestartAndRunsTheSelecte
     form->Button1Click();
     EXPECT_TRUE(view.questions.empty());
     EXPECT_TRUE(view.closed);
+}
+
+TEST_F(FilledFormTest, SavingUnusableAddressesAsksFirstNamingEachAndSavesOnlyOnYes) {
+    for (const bool yes : {false, true}) {
+        WriteSettings(CompleteSettings());
+        ReopenWindow();
+        view.texts[FC::FromEdt] = "quarvis";
+        view.texts[FC::ToEdt] = "admin@example.test; it-leitung";
+        view.texts[FC::SMTPEdt] = "mail.example.test:587";
+        view.answerYes = yes;
+
+        form->Button1Click();
+
+        ASSERT_EQ(view.questions.size(), 1u);
+        const std::string& question = view.questions[0];
+        for (const char* named : {"\"quarvis\"", "\"it-leitung\"", "\"mail.example.test:587\"",
+                                  "Trotzdem speichern?"}) {
+            EXPECT_NE(question.find(named), std::string::npos) << named << " in " << question;
+        }
+        EXPECT_EQ(view.questionDefaults[0], DefaultAnswer::No);
+        EXPECT_EQ(view.closed, yes);
+        EXPECT_EQ(Stored("SMTP", "To"),
+                  yes ? "admin@example.test; it-leitung" : "admin@example.test");
+        EXPECT_EQ(Stored("SMTP", "From"), yes ? "quarvis" : "quarvis@example.test");
+    }
+}
+
+TEST_F(FilledFormTest, ValueOverTheLimitIsRefusedAndNothingIsWritten) {
+    OpenWindow();
+    std::string list;
+    for (int i = 0; i <= 150; ++i)
+        list += (i == 0 ? "" : "; ") + std::string("u") + std::to_string(i) + "@example.com";
+    view.texts[FC::ToEdt] = list;
+    view.texts[FC::PathEdt] = "/srv/anders";
+
+    form->Button1Click();
+
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].icon, MessageBoxIcon::Error);
+    EXPECT_NE(view.boxes[0].text.find("\"Empfänger\" ist " + std::to_string(list.size())),
+              std::string::npos)
+        << view.boxes[0].text;
+    EXPECT_NE(view.boxes[0].text.find("2047"), std::string::npos) << view.boxes[0].text;
+    EXPECT_TRUE(view.questions.empty());
+    EXPECT_FALSE(view.closed);
+    EXPECT_EQ(Stored("SMTP", "To"), "admin@example.test");
+    EXPECT_EQ(Stored("General", "QPath"), quarantine) << "written before the refusal";
+}
+
+TEST_F(FilledFormTest, CutValueIsShownWholeWithItsErrorAndNeverWrittenBackCut) {
+    const std::string message = std::string(3000, 'x') + "%c";
+    std::string settings = CompleteSettings();
+    settings.replace(settings.find("Zeile 1%nÄnderung in %s"),
+                     std::string("Zeile 1%nÄnderung in %s").size(), message);
+    WriteSettings(settings);
+    OpenWindow();
+
+    EXPECT_EQ(view.Text(FC::MsgEdt), message);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].icon, MessageBoxIcon::Error);
+    for (const char* named : {"[SMTP] Message", "3002", "2047"})
+        EXPECT_NE(view.boxes[0].text.find(named), std::string::npos) << named;
+    EXPECT_FALSE(form->ChangedMarker()) << "the window shows what is stored";
+
+    form->Button1Click();
+    EXPECT_FALSE(view.closed);
+    const std::string iniText = TempFolder::ReadFile(iniFile);
+    EXPECT_NE(iniText.find(message), std::string::npos) << "the stored value stays whole";
 }
 
 TEST_F(FilledFormTest, UnwritableSettingsFileStopsSavingWithTheWriteErrorAndKeepsTheWindow) {

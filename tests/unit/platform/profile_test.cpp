@@ -74,6 +74,58 @@ TEST(ProfileTest, ValueIsCutToBufferSizeLessOne) {
               "xxxx");
 }
 
+// The cut is silent in the profile functions; ReadProfileValue must tell it, on both systems.
+struct CutCase {
+    const char* name;
+    std::string stored;
+    bool cut;
+};
+
+const std::string Smiley = "\xF0\x9F\x98\x80";  // two UTF-16 units
+
+const CutCase CutCases[] = {
+    {"ShortValue", "admin@example.org", false},
+    {"OneUnitBelowTheRoom", std::string(2046, 'x'), false},
+    {"ExactlyTheRoom", std::string(2047, 'x'), false},
+    {"OneUnitMore", std::string(2048, 'x'), true},
+    {"ListOf151Recipients", std::string(2717, 'u'), true},
+    {"CutInsideASurrogatePair", std::string(2046, 'x') + Smiley, true},
+    {"PairEndingExactlyAtTheRoom", std::string(2045, 'x') + Smiley, false},
+    {"LongerThanTheLargerBuffer", std::string(70000, 'm'), true},
+};
+
+class ProfileCutTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(ProfileCutTest, ValueTellsWhetherTheBufferCutIt) {
+    TempFolder folder;
+    const std::string file = folder.File("settings.ini");
+    // UTF-16 with its mark, which both readers take: a file the Windows functions make is ANSI
+    // and could not hold the pairs.
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit :
+         platform::Utf8ToUtf16("[SMTP]\r\nTo=" + GetParam().stored + "\r\n")) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    folder.Write("settings.ini", bytes);
+    const platform::ProfileValue value = platform::ReadProfileValue(file, "SMTP", "To", "", 2048);
+    EXPECT_EQ(value.text, platform::ReadProfileString(file, "SMTP", "To", "", 2048));
+    EXPECT_EQ(value.cut, GetParam().cut);
+    EXPECT_EQ(value.stored, GetParam().stored);
+    EXPECT_EQ(value.storedUnits, platform::Utf8ToUtf16(GetParam().stored).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileCutTest, testing::ValuesIn(CutCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ProfileTest, MissingValueIsTheDefaultAndNotCut) {
+    TempFolder folder;
+    const platform::ProfileValue value =
+        platform::ReadProfileValue(folder.File("none.ini"), "SMTP", "To", "<default>", 2048);
+    EXPECT_EQ(value.text, "<default>");
+    EXPECT_FALSE(value.cut);
+}
+
 TEST(ProfileTest, CutInsideSurrogatePairNeverGivesBrokenText) {
     TempFolder folder;
     // "ab" and U+1F600 (two UTF-16 units): a buffer of 4 holds three units.

@@ -36,7 +36,15 @@ struct MissingCase {
 
 const MissingCase MissingCases[] = {
     {"Complete", true, {From, To, Server}, {}},
-    {"FreshInstallation", false, {}, {"sender\"", "smtp server", "pfad"}},
+    {"FreshInstallation", false, {}, {"sender\"", "empfänger", "smtp server", "pfad"}},
+    {"EveryAddressProblemNamedInOneNotice",
+     true,
+     {{"SMTP", "From", "quarvis"}, {"SMTP", "To", "it-leitung"}, {"SMTP", "SMTPServer", "a b"}},
+     {"quarvis", "it-leitung", "a b"}},
+    {"BadRecipientBesideAGoodOneIsNoMissingSetting",
+     true,
+     {From, {"SMTP", "To", "admin@example.test; it-leitung"}, Server},
+     {}},
     {"NoRecipient", true, {From, Server}, {"empfänger"}},
     {"RecipientThatIsNoAddress",
      true,
@@ -67,6 +75,26 @@ INSTANTIATE_TEST_SUITE_P(Settings, MissingSettingsTest, testing::ValuesIn(Missin
                          [](const testing::TestParamInfo<MissingCase>& testCase) {
                              return std::string(testCase.param.name);
                          });
+
+using ReviewSettingsTest = ServiceFixture;
+
+TEST_F(ReviewSettingsTest, LeftOutRecipientsAndCutValuesAreToldAtEveryCheck) {
+    Settings({{"General", "QPath", Quarantine().string()},
+              From,
+              {"SMTP", "To", "admin@example.test; it-leitung"},
+              Server,
+              {"SMTP", "Message", std::string(4000, 'x') + "%c"}});
+    ReadInstallPaths();
+
+    const SettingsReview review = ReviewSettings();
+    EXPECT_TRUE(review.missing.empty()) << review.missing[0];
+    ASSERT_EQ(review.everyCheck.size(), 2u);
+    EXPECT_NE(review.everyCheck[0].find("\"it-leitung\""), std::string::npos)
+        << review.everyCheck[0];
+    EXPECT_NE(review.everyCheck[1].find("[SMTP] Message"), std::string::npos)
+        << review.everyCheck[1];
+    EXPECT_NE(review.everyCheck[1].find("2047"), std::string::npos) << review.everyCheck[1];
+}
 
 // A report's text and whether it tells that something is missing.
 using Message = std::pair<std::string, bool>;

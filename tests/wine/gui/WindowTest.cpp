@@ -8,9 +8,11 @@
 //   QUARVIS_SHOT_READY / QUARVIS_SHOT_DONE  handshake files for the screenshot
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "ControlIds.h"
 #include "WindowDriver.h"
@@ -32,12 +34,51 @@ void Store(const char* section, const char* key, const std::string& value) {
 }
 
 std::optional<std::string> Stored(const char* section, const char* key) {
-    wchar_t value[2048];
-    GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"<absent>", value, 2048,
-                             Ini().c_str());
-    if (std::wstring(value) == L"<absent>")
+    // Larger than the program's buffer: what is stored, also when the program would cut it.
+    std::vector<wchar_t> value(65536);
+    GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"<absent>", value.data(),
+                             static_cast<DWORD>(value.size()), Ini().c_str());
+    if (std::wstring(value.data()) == L"<absent>")
         return std::nullopt;
-    return Narrow(value);
+    return Narrow(value.data());
+}
+
+// 151 recipients, 2,606 characters: more than the 2,047 the program reads of a value.
+std::string LongRecipientList() {
+    std::string list;
+    for (int i = 0; i <= 150; ++i)
+        list += (i == 0 ? "" : "; ") + std::string("u") + std::to_string(i) + "@example.com";
+    return list;
+}
+
+// The closed TLS box's field, left of its button, as the screen shows it.
+std::vector<COLORREF> ClosedFieldPixels(HWND list) {
+    RECT frame;
+    GetWindowRect(list, &frame);
+    const int left = frame.left + 3, top = frame.top + 3;
+    const int width = frame.right - frame.left - 6 - GetSystemMetrics(SM_CXVSCROLL);
+    const int height = frame.bottom - frame.top - 6;
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY)) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(GetPixel(memory, x, y));
+        }
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+bool ShowsText(const std::vector<COLORREF>& pixels) {
+    return !pixels.empty() &&
+           std::any_of(pixels.begin(), pixels.end(), [&](COLORREF c) { return c != pixels[0]; });
 }
 
 // Runs a program and waits for it; its exit code.
@@ -157,8 +198,129 @@ TEST_F(WindowTest, ShieldFollowsTheChangeCheckAndKeyFiltersDropWhatDoesNotFit) {
     EXPECT_EQ(gui->Text(id::TimerSpin), "+30") << "the caret stands at the start";
 
     gui->Select(id::TLSCB, 1);
-    EXPECT_EQ(gui->Text(id::PortEdt), "465");
+    EXPECT_EQ(gui->Text(id::PortEdt), "57") << "a port typed by hand stays";
     EXPECT_TRUE(gui->Shield(id::Button1));
+}
+
+TEST_F(WindowTest, ClosedTlsBoxTellsEveryEntryApartAndAPortTypedByHandStays) {
+    StoreCompleteSettings();
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+    HWND tls = gui->Item(id::TLSCB);
+    RECT closed;
+    GetWindowRect(tls, &closed);
+    EXPECT_EQ(closed.right - closed.left, 90);
+    EXPECT_EQ(closed.bottom - closed.top, 21);
+
+    // The short captions fit beside the box's button in the window's font, as this Wine draws it.
+    HDC dc = GetDC(tls);
+    LOGFONTW font{};
+    font.lfHeight = -11;
+    lstrcpynW(font.lfFaceName, L"Tahoma", LF_FACESIZE);
+    HFONT tahoma = CreateFontIndirectW(&font);
+    HGDIOBJ previous = SelectObject(dc, tahoma);
+    const int room = 90 - 6 - GetSystemMetrics(SM_CXVSCROLL) - 2;
+    for (const wchar_t* caption : {L"ohne TLS", L"SSL/TLS", L"STARTTLS", L"(STARTTLS)"}) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, caption, lstrlenW(caption), &size);
+        EXPECT_LE(size.cx, room) << Narrow(caption);
+    }
+    SelectObject(dc, previous);
+    DeleteObject(tahoma);
+    ReleaseDC(tls, dc);
+
+    // What the closed box shows for each entry: each must look different from every other (the
+    // two STARTTLS entries looked alike when the long captions were cut by the box).
+    // Read from the screen: the splash, which stays on top for its seconds, must not cover it.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            HWND splash = FindWindowW(nullptr, L"brevon SplashScreen");
+            RECT splashFrame, overlap;
+            return !splash || !IsWindowVisible(splash) || !GetWindowRect(splash, &splashFrame) ||
+                   !IntersectRect(&overlap, &splashFrame, &closed);
+        },
+        20s));
+    std::vector<std::vector<COLORREF>> shown;
+    for (int position = 0; position < 4; ++position) {
+        gui->Select(id::TLSCB, position);
+        std::vector<COLORREF> pixels;
+        const bool apart = WaitUntil(
+            [&] {
+                RedrawWindow(tls, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                pixels = ClosedFieldPixels(tls);
+                return ShowsText(pixels) &&
+                       std::find(shown.begin(), shown.end(), pixels) == shown.end();
+            },
+            5s);
+        const auto same = std::find(shown.begin(), shown.end(), pixels);
+        EXPECT_TRUE(apart) << "entry " << position << ": "
+                           << (ShowsText(pixels)
+                                   ? "looks like entry " + std::to_string(same - shown.begin())
+                                   : std::string("shows no text"));
+        shown.push_back(pixels);
+    }
+
+    gui->SetText(id::PortEdt, "2525");
+    gui->Select(id::TLSCB, 2);
+    EXPECT_EQ(gui->Text(id::PortEdt), "2525");
+    gui->SetText(id::PortEdt, "");
+    gui->Select(id::TLSCB, 1);
+    EXPECT_EQ(gui->Text(id::PortEdt), "465");
+    gui->Select(id::TLSCB, 2);
+    EXPECT_EQ(gui->Text(id::PortEdt), "587") << "another entry's default follows the choice";
+}
+
+TEST_F(WindowTest, SavingAnUnusableRecipientAsksFirstAndSavesOnlyOnJa) {
+    StoreCompleteSettings();
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+    gui->SetText(id::ToEdt, "admin@example.test; it-leitung");
+
+    for (int answer : {IDNO, IDYES}) {
+        gui->ClickLater(id::Button1);
+        auto question = gui->WaitForBox("Bestätigen");
+        ASSERT_TRUE(question.has_value());
+        EXPECT_NE(question->text.find("\"it-leitung\""), std::string::npos) << question->text;
+        EXPECT_NE(question->text.find("Trotzdem speichern?"), std::string::npos);
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(question->window, IDNO), GWL_STYLE) &
+                    BS_DEFPUSHBUTTON)
+            << "Enter must not save a bad address";
+        question->Press(answer);
+        if (answer == IDNO) {
+            EXPECT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }));
+            EXPECT_TRUE(gui->Running());
+            EXPECT_EQ(Stored("SMTP", "To"), "admin@example.test");
+        }
+    }
+    ASSERT_TRUE(gui->WaitForExit());
+    EXPECT_EQ(Stored("SMTP", "To"), "admin@example.test; it-leitung");
+}
+
+TEST_F(WindowTest, ValueCutByTheLimitIsShownWholeWithItsErrorAndNeverSaved) {
+    StoreCompleteSettings();
+    const std::string list = LongRecipientList();
+    Store("SMTP", "To", list);
+    auto gui = Open();
+    ASSERT_NE(gui->Window(), nullptr);
+    // Over the window, which shows the value whole.
+    auto error = gui->WaitForBox("QuarvisService GUI");
+    ASSERT_TRUE(error.has_value());
+    for (const char* named : {"[SMTP] To", "2606", "2047"})
+        EXPECT_NE(error->text.find(named), std::string::npos) << named << " in " << error->text;
+    EXPECT_EQ(gui->Text(id::ToEdt), list);
+    error->Press(IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(error->window); }));
+    EXPECT_FALSE(gui->Shield(id::Button1)) << "the window shows what is stored";
+
+    gui->ClickLater(id::Button1);
+    auto refusal = gui->WaitForBox("QuarvisService GUI");
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_NE(refusal->text.find("\"Empfänger\" ist 2606 Zeichen lang"), std::string::npos)
+        << refusal->text;
+    refusal->Press(IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(refusal->window); }));
+    EXPECT_TRUE(gui->Running());
+    EXPECT_EQ(Stored("SMTP", "To"), list) << "the stored value stays whole";
 }
 
 TEST_F(WindowTest, SavingWritesEveryKeyInItsStoredFormAndCloses) {
@@ -253,11 +415,20 @@ TEST_F(WindowTest, TestMailShowsTheServersReplyAndTheMailArrives) {
     ASSERT_TRUE(
         WaitUntil([&] { return GetFileAttributesW(mail.c_str()) != INVALID_FILE_ATTRIBUTES; }));
     std::ifstream body{std::filesystem::path(mail)};
-    std::string first;
-    std::getline(body, first);
-    EXPECT_EQ(first, "Zeile 1");
-    std::getline(body, first);
-    EXPECT_EQ(first, "Änderung in C:\\Q");
+    std::string line;
+    // Marked as a test from this computer before the configured text, in subject and body.
+    std::getline(body, line);
+    EXPECT_EQ(line.rfind("Dies ist eine Testmail von Quarvis auf dem Computer ", 0), 0u) << line;
+    std::getline(body, line);
+    EXPECT_EQ(line, "");
+    std::getline(body, line);
+    EXPECT_EQ(line, "Zeile 1");
+    std::getline(body, line);
+    EXPECT_EQ(line, "Änderung in C:\\Q");
+    std::ifstream subject{
+        std::filesystem::path(EnvironmentValue(L"QUARVIS_MAIL_DIR") + L"\\0001.subject.txt")};
+    std::getline(subject, line);
+    EXPECT_EQ(line, "[Test] Quarantäne");
     EXPECT_TRUE(gui->Running());
 }
 

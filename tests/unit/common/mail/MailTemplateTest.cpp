@@ -124,6 +124,23 @@ TEST(FormatMailBodyTest, ChangeListStandsForPercentCAndTheComputerForPercentH) {
     EXPECT_EQ(FormatMailBody("%c %h %s", Folder, "x", "h"), "x h C:\\Q");
 }
 
+TEST(FormatMailSubjectTest, ComputerNameForBarePercentHAndEveryOtherPercentAsWritten) {
+    const struct {
+        const char* subject;
+        const char* expected;
+    } cases[] = {
+        {"Quarantäne auf %h", "Quarantäne auf SRV-07"},
+        {"%H: Änderung", "SRV-07: Änderung"},
+        {"%h und %h", "SRV-07 und SRV-07"},
+        {"100% voll", "100% voll"},
+        {"%s %d %c %5h %", "%s %d %c %5h %"},
+        {"%%h ist %h", "%h ist SRV-07"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatMailSubject(c.subject, "SRV-07"), c.expected) << c.subject;
+}
+
 TEST(FormatMailBodyTest, BodyIsCutAtItsBoundWithAMarkWhateverTheTemplateRepeats) {
     const std::string mark = BodyCutMark;
     // A list repeated far beyond the bound. After the "A" every character takes two bytes, so
