@@ -54,6 +54,15 @@ run_with_box() {  # caption args...
     echo "${text:-none}"
 }
 
+# Runs the program with switches that must end it without any window (a box would hold it until
+# the timeout); prints the exit code. Standard error, with the event log's err channel, goes to
+# $work/run.err.
+run_without_box() {  # args...
+    WINEDEBUG=-all,err+eventlog timeout 30 wine "$program_windows" "$@" >"$work/run.out" \
+        2>"$work/run.err"
+    echo $?
+}
+
 services_key='HKLM\System\CurrentControlSet\Services'
 eventlog_key='HKLM\System\CurrentControlSet\Services\Eventlog\Application'
 
@@ -83,19 +92,29 @@ scenario_host() {
     local folder
     folder=$(dirname "$program_unix")
 
-    # An install whose handler fails shows the error even when silent, and leaves no service.
+    # An install whose handler fails leaves no service. SILENT is a script's run on a server:
+    # no box, which nobody could click away; the error goes to standard error, the event log
+    # (Wine prints it on the err channel) and the exit code, and the run ends by itself.
     touch "$folder/probe-fail-install"
-    expect_eq "failed install box" \
-        'Service "Quarvis Host Probe" konnte nicht installiert werden; Fehler: "Probe-Fehler bei der Installation"' \
-        "$(run_with_box Fehler /INSTALL /SILENT)"
+    local failed_install='Service "Quarvis Host Probe" konnte nicht installiert werden; Fehler: "Probe-Fehler bei der Installation"'
+    expect_eq "failed silent install ends with exit code 1" 1 "$(run_without_box /INSTALL /SILENT)"
+    expect_eq "failed silent install on standard error" "$failed_install" \
+        "$(tr -d '\r' <"$work/run.err" | grep -v 'err:')"
+    expect_eq "failed silent install in the event log" 1 \
+        "$(tr -d '\r' <"$work/run.err" | grep -c 'err:eventlog:ReportEventW L".*konnte nicht installiert werden')"
+    expect_false "failed silent install shows no box" svcctl closebox Fehler 1
     expect_false "failed install leaves no service" reg_key_exists "$services_key\\$probe"
     expect_eq "state of the removed service" 0 "$(svcctl state $probe)"
+    # Without SILENT the error comes in a box as well.
+    expect_eq "failed install box" "$failed_install" "$(run_with_box Fehler /INSTALL)"
     rm "$folder/probe-fail-install"
 
-    # Uninstalling what is not installed is an error, also when silent.
+    # Uninstalling what is not installed is an error.
+    expect_eq "silent uninstall without service ends with exit code 1" 1 \
+        "$(run_without_box -uninstall -silent)"
     expect_match "uninstall without service" \
         '^Service "Quarvis Host Probe" konnte nicht deinstalliert werden; Fehler: ".+"$' \
-        "$(run_with_box Fehler -uninstall -silent)"
+        "$(run_with_box Fehler -uninstall)"
 
     # Lower-case switch after a slash; without SILENT the success box comes.
     expect_eq "install box" "Service erfolgreich installiert" "$(run_with_box Information /install)"
