@@ -1,6 +1,6 @@
 // SMTP client for one plain-text mail, with optional implicit TLS or STARTTLS and AUTH LOGIN.
 // Used by the service's notification mail and the settings window's test mail (see
-// mail/SendOneMail.h); the pieces it is made of are in mail/.
+// SendOneMail.h); the pieces it is made of lie beside it in common/mail/.
 #pragma once
 
 #include <functional>
