@@ -35,6 +35,7 @@ DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& argumen
     static const LongSwitch longSwitches[] = {
         {"--test-mail", AdministratorCommand::TestMail},
         {"--once", AdministratorCommand::CheckOnce},
+        {"--set-password", AdministratorCommand::SetPassword},
         {"--help", AdministratorCommand::Help},
         {"--version", AdministratorCommand::Version},
     };
@@ -106,6 +107,12 @@ int RunParsed(const DaemonCommandLine& commandLine, const AdministratorCommands&
                 return commands.checkOnce();
             }
             usageError = "Unbekannter Schalter: --once";
+            break;
+        case AdministratorCommand::SetPassword:
+            if (commands.setPassword) {
+                return commands.setPassword();
+            }
+            usageError = "Unbekannter Schalter: --set-password";
             break;
         case AdministratorCommand::None:
         case AdministratorCommand::UsageError:

@@ -13,11 +13,12 @@
 
 enum class AdministratorCommand {
     None,
-    TestMail,    // "--test-mail"
-    CheckOnce,   // "--once"
-    Help,        // "--help"
-    Version,     // "--version"
-    UsageError,  // an unknown switch, or two commands at once
+    TestMail,     // "--test-mail"
+    CheckOnce,    // "--once"
+    SetPassword,  // "--set-password"
+    Help,         // "--help"
+    Version,      // "--version"
+    UsageError,   // an unknown switch, or two commands at once
 };
 
 struct DaemonCommandLine {
@@ -39,6 +40,7 @@ struct AdministratorCommands {
     // Each returns the exit status; left empty, its switch counts as unknown.
     std::function<int()> testMail;
     std::function<int()> checkOnce;
+    std::function<int()> setPassword;
     std::string helpText;       // "--help": standard output; after a usage error, standard error
     std::string versionText;    // "--version"
     std::string daemonAccount;  // the two commands run as the daemon's account when started by root

@@ -1,7 +1,7 @@
 ; QuarvisSetup.exe: installs, upgrades, repairs and removes Quarvis on Windows.
 ; Built by CMake (target QuarvisSetup), which passes the programs and the version:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DNSIS_TARGET=x86-unicode -DOUT_FILE=...
-;            -DSERVICE_EXE=... -DGUI_EXE=... -DSPLASH_EXE=... -DHELPER_EXE=... -DICON_FILE=...
+;            -DSERVICE_EXE=... -DSERVICE_COM=... -DGUI_EXE=... -DSPLASH_EXE=... -DHELPER_EXE=... -DICON_FILE=...
 ;            -DUNINSTALL_WAIT_EXE=...
 ;            QuarvisSetup.nsi
 ;
@@ -44,6 +44,8 @@ RequestExecutionLevel admin
 ; macro that takes the program's name and its source.
 !macro ForEachProgram STEP
   !insertmacro ${STEP} "${SERVICE_PROGRAM}" "${SERVICE_EXE}"
+  ; The service program for the command line (console subsystem), which cmd and PowerShell wait for.
+  !insertmacro ${STEP} "QuarvisService.com" "${SERVICE_COM}"
   !insertmacro ${STEP} "${SETTINGS_PROGRAM}" "${GUI_EXE}"
   !insertmacro ${STEP} "Splash.exe" "${SPLASH_EXE}"
 !macroend

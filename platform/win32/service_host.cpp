@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -477,6 +478,27 @@ void ReachParentConsole() {
         static_cast<void>(std::freopen("CONOUT$", "w", stderr));
 }
 
+// The programs' texts are UTF-8; a console shows its own code page (850 in a German cmd), so it
+// is switched to UTF-8 while the program writes, and given back afterwards.
+class Utf8Console {
+  public:
+    Utf8Console() : previous_(GetConsoleOutputCP()) {
+        if (previous_ != 0)
+            SetConsoleOutputCP(CP_UTF8);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+    ~Utf8Console() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (previous_ != 0)
+            SetConsoleOutputCP(previous_);
+    }
+
+  private:
+    UINT previous_;
+};
+
 }  // namespace
 
 SwitchStyle SystemSwitchStyle() {
@@ -486,10 +508,11 @@ SwitchStyle SystemSwitchStyle() {
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {
     ReachParentConsole();
+    const Utf8Console console;
     if (callbacks.administratorCommand) {
         if (const std::optional<int> status = callbacks.administratorCommand(arguments)) {
-            std::fflush(stdout);
-            std::fflush(stderr);
+            std::cout.flush();
+            std::cerr.flush();
             return *status;
         }
     }

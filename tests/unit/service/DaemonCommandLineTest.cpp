@@ -21,6 +21,8 @@ const SwitchCase SwitchCases[] = {
     {"-TEST-MAIL", SwitchStyle::Windows, AdministratorCommand::TestMail},
     {"--Test-Mail", SwitchStyle::Windows, AdministratorCommand::TestMail},
     {"/ONCE", SwitchStyle::Windows, AdministratorCommand::CheckOnce},
+    {"--set-password", SwitchStyle::Posix, AdministratorCommand::SetPassword},
+    {"/set-password", SwitchStyle::Windows, AdministratorCommand::SetPassword},
     {"/?", SwitchStyle::Windows, AdministratorCommand::Help},
     {"-?", SwitchStyle::Windows, AdministratorCommand::Help},
     {"/help", SwitchStyle::Windows, AdministratorCommand::Help},

@@ -377,6 +377,37 @@ scenario_quarvis() {
     expect_true "mail abandoned for the stop" wait_for_line "$log" 'Mail abgebrochen' 5
     expect_false "change not stored" grep -q second.com "$base/db/snapshot.txt"
 
+    # The administrator's commands, taken by the service program itself as on Linux: help, the
+    # password from standard input for scripts (stored with DPAPI as the window does), the test
+    # mail with it, and one check that mails the change the stop above left unsent.
+    local help
+    help=$(wine_run "$program_windows" '/?' 2>&1 | tr -d '\r')
+    expect_match "/? shows the help" 'Aufruf: QuarvisService.*/test-mail.*/once.*/set-password' \
+        "$(tr '\n' ' ' <<<"$help")"
+    /usr/bin/python3 "$smtp_server" --port-file "$work/auth.port" --maildir "$work/auth-mail" \
+        --auth login --credentials 'quarvis:Gehe1m!' >"$work/auth.out" 2>&1 &
+    background_pids+=("$!")
+    wait_for_line "$work/auth.port" '^[0-9]+$' 20 || fail "SMTP server with login did not start"
+    sed -i -e "s/^SMTPPort=[0-9]*/SMTPPort=$(cat "$work/auth.port")/" \
+        -e 's/^\[SMTP\]\r$/[SMTP]\r\nUsername=quarvis\r/' "$base/ServiceQuarvis.ini"
+    printf 'Gehe1m!\r\n' | wine_run "$program_windows" /set-password >"$work/password.out" 2>&1
+    expect_eq "/set-password exit code" 0 "$?"
+    expect_true "password stored protected" grep -q '^Password={DPAPI}' "$base/ServiceQuarvis.ini"
+    expect_true "password marked as protected" grep -q '^PassEncrypt=-1' "$base/ServiceQuarvis.ini"
+    expect_false "password not in the clear" grep -q 'Gehe1m' "$base/ServiceQuarvis.ini" \
+        "$work/password.out"
+    wine_run "$program_windows" </dev/null -SET-PASSWORD >"$work/password.out" 2>&1
+    expect_eq "/set-password without a password" 1 "$?"
+    expect_true "protected password kept" grep -q '^Password={DPAPI}' "$base/ServiceQuarvis.ini"
+    local answer
+    answer=$(wine_run "$program_windows" /Test-Mail 2>&1 | tr -d '\r')
+    expect_match "/test-mail with the stored password" '\(Code: 250\)' "$answer"
+    expect_true "test mail arrives" test -f "$work/auth-mail/0001.body.txt"
+    wine_run "$program_windows" /once >"$work/once.out" 2>&1
+    expect_eq "/once exit code" 0 "$?"
+    expect_true "/once mails the change" grep -q 'second\.com' "$base/db/snapshot.txt"
+    expect_true "/once's mail arrives" test -f "$work/auth-mail/0002.body.txt"
+
     # Uninstall removes the service and its event-log source.
     wine_run "$program_windows" /uninstall /silent >"$work/uninstall.out" 2>&1
     expect_eq "silent uninstall exit code" 0 "$?"

@@ -46,7 +46,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarvis'
 service_key='HKLM\System\CurrentControlSet\Services\ServiceQuarvis'
 eventlog_key='HKLM\System\CurrentControlSet\Services\Eventlog\Application\ServiceQuarvis'
 quarvis=ServiceQuarvis
-programs=(QuarvisService.exe QuarvisServiceGUI.exe Splash.exe)
+programs=(QuarvisService.exe QuarvisService.com QuarvisServiceGUI.exe Splash.exe)
 
 drive_c="$WINEPREFIX/drive_c"
 install_dir_windows='C:\Program Files\brevon\Quarvis'
@@ -151,6 +151,11 @@ pe_subsystem() {  # program
     od -An -tu2 -j$((header + 92)) -N2 "$1" | tr -d ' '
 }
 expect_eq "service program of the GUI subsystem" 2 "$(pe_subsystem "$install_dir/QuarvisService.exe")"
+# Its twin for the command line is a console program (3), which cmd and PowerShell wait for.
+expect_eq "command-line program of the console subsystem" 3 \
+    "$(pe_subsystem "$install_dir/QuarvisService.com")"
+installed_help=$(wine_run "$install_dir_windows\\QuarvisService.com" '/?' 2>&1 | tr -d '\r')
+expect_match "command-line program takes the service's switches" '/test-mail' "$installed_help"
 
 # --- The installed service mails a change --------------------------------------------------
 
