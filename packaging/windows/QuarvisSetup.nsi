@@ -2,7 +2,7 @@
 ; Built by CMake (target QuarvisSetup), which passes the programs and the version:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DNSIS_TARGET=x86-unicode -DOUT_FILE=...
 ;            -DSERVICE_EXE=... -DSERVICE_COM=... -DGUI_EXE=... -DSPLASH_EXE=... -DHELPER_EXE=... -DICON_FILE=...
-;            -DUNINSTALL_WAIT_EXE=...
+;            -DUNINSTALL_WAIT_EXE=... -DPAYLOAD_INCLUDE=...
 ;            QuarvisSetup.nsi
 ;
 ; The setup asks before it changes anything: a first installation on the folder page, an upgrade
@@ -23,6 +23,7 @@ RequestExecutionLevel admin
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include WordFunc.nsh
+!include "${PAYLOAD_INCLUDE}"
 !include nsDialogs.nsh
 
 !define PRODUCT "Quarvis Service for Antivirus"
@@ -52,6 +53,7 @@ RequestExecutionLevel admin
 
 Name "Quarvis"
 Caption "Quarvis ${VERSION} Setup"
+UninstallCaption "Quarvis ${VERSION} Deinstallation"
 OutFile "${OUT_FILE}"
 InstallDir "${DEFAULT_DIR}"
 BrandingText "${PUBLISHER} Quarvis ${VERSION}"
@@ -99,10 +101,18 @@ Page custom UpgradePage
 !define MUI_FINISHPAGE_TEXT "Der Dienst $\"Quarvis Service$\" läuft. Mails schickt er, sobald Sender, Empfänger, SMTP Server und der Pfad des Quarantäne-Ordners eingetragen sind.$\r$\n$\r$\nDas geht in den Einstellungen, auch später über das Startmenü ($\"Quarvis Einstellungen$\")."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${SETTINGS_PROGRAM}"
 !define MUI_FINISHPAGE_RUN_TEXT "Einstellungen jetzt öffnen"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowTitle
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowTitle
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowTitle
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "German"
+; Modern UI gives its pages and the finished steps a blank as caption, which the window title
+; would end with; the finished steps say ": Fertig" instead, and the pages' show functions set
+; the title alone.
+SubCaption 4 ": Fertig"
+UninstallSubCaption 2 ": Fertig"
 
 VIAddVersionKey /LANG=${LANG_GERMAN} "ProductName" "Quarvis Service"
 VIAddVersionKey /LANG=${LANG_GERMAN} "CompanyName" "${PUBLISHER}"
@@ -309,6 +319,14 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
+!macro ShowTitleFunction PREFIX CAPTION
+Function ${PREFIX}ShowTitle
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:${CAPTION}"
+FunctionEnd
+!macroend
+!insertmacro ShowTitleFunction "" "Quarvis ${VERSION} Setup"
+!insertmacro ShowTitleFunction "un." "Quarvis ${VERSION} Deinstallation"
+
 Function SkipOnUpgrade
   ${If} $OldInstallDir != ""
     Abort
@@ -317,6 +335,7 @@ FunctionEnd
 
 ; The header names what was done; an upgrade ends on this page.
 Function ShowStepsPage
+  Call ShowTitle
   ${If} $OldInstallDir == ""
     StrCpy $DoneTitle "Quarvis ist installiert"
     StrCpy $DoneSubtitle "Die Installation wurde erfolgreich abgeschlossen."
@@ -328,6 +347,7 @@ FunctionEnd
 
 ; The page before the folder page is the upgrade page, which a first installation skips.
 Function HideBackButton
+  Call ShowTitle
   GetDlgItem $0 $HWNDPARENT 3
   ShowWindow $0 ${SW_HIDE}
 FunctionEnd
@@ -343,6 +363,7 @@ Function UpgradePage
   ${Else}
     StrCpy $1 "Quarvis $OldVersion"
   ${EndIf}
+  Call ShowTitle
   !insertmacro MUI_HEADER_TEXT "Quarvis aktualisieren" "Auf diesem Computer ist Quarvis bereits installiert."
   nsDialogs::Create 1018
   Pop $0
@@ -515,7 +536,8 @@ Function RegisterProduct
   Push "${SHORTCUT}"
   Call MarkShortcutRunAsAdministrator
 
-  ${GetSize} "$INSTDIR" "/M=*.exe /S=0K /G=0" $1 $2 $3
+  ; Programs and Features shows what lies in the folder: programs, uninstaller, settings.
+  ${GetSize} "$INSTDIR" "/S=0K /G=0" $1 $2 $3
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -547,6 +569,8 @@ FunctionEnd
 
 Section "Quarvis" SectionMain
   SectionIn RO
+  ; The programs are unpacked in functions, whose files NSIS does not count for the folder page.
+  AddSize ${PAYLOAD_KB}
   SetDetailsPrint none
   InitPluginsDir
   File "/oname=${HELPER}" "${HELPER_EXE}"

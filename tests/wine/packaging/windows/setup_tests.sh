@@ -91,6 +91,18 @@ settings_shut_to_users() {  # [installation folder]
     [[ "$text" == D:* ]] && ! [[ "$text" =~ \(A\;[^\;]*\;[^\;]*\;[^\;]*\;[^\;]*\;(BU|AU|IU|WD)\) ]]
 }
 
+# --- The interactive setup's window --------------------------------------------------------
+
+# Its title has no blank at the end (Modern UI's pages would add one).
+wine_run "$(windows_path "$setup")" >"$work/interactive.out" 2>&1 &
+interactive_pid=$!
+background_pids+=("$interactive_pid")
+setup_window_shows() { [ -n "$(x_windows_titled "Quarvis $version Setup")" ]; }
+expect_true "setup window titled without a trailing blank" wait_until 60 setup_window_shows
+kill "$interactive_pid" 2>/dev/null
+wine_run taskkill /f /im "$(basename "$setup")" >/dev/null 2>&1
+wait "$interactive_pid" 2>/dev/null
+
 # --- Silent install into the fresh prefix ----------------------------------------------------
 
 expect_eq "silent install exit code" 0 "$(run_setup /S)"
@@ -114,7 +126,10 @@ expect_eq "UninstallString" "\"$install_dir_windows\\Uninstall.exe\"" \
     "$(reg_value "$uninstall_key" UninstallString)"
 quiet_uninstall=$(reg_value "$uninstall_key" QuietUninstallString)
 expect_eq "QuietUninstallString" "\"$install_dir_windows\\Uninstall.exe\" /S" "$quiet_uninstall"
-expect_true "EstimatedSize in KB" test "$(($(reg_value "$uninstall_key" EstimatedSize)))" -gt 100
+# Programs and Features shows what the folder holds (the programs, the uninstaller, the settings).
+folder_kb=$(find "$install_dir" -maxdepth 1 -type f -printf '%s\n' | awk '{bytes += $1} END {print int(bytes / 1024)}')
+expect_eq "EstimatedSize is the folder's size in KB" "$folder_kb" \
+    "$(($(reg_value "$uninstall_key" EstimatedSize)))"
 expect_eq "NoModify" 0x1 "$(reg_value "$uninstall_key" NoModify)"
 expect_eq "NoRepair" 0x1 "$(reg_value "$uninstall_key" NoRepair)"
 
