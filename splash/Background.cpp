@@ -36,6 +36,35 @@ std::string As8Bit(const std::string& text) {
     return Cp1252ToUtf8(Utf8ToCp1252(text));
 }
 
+constexpr int SmallestListPoints = 5;
+// Pixels between the longest line and the picture's edge: the water panel does not show the
+// picture's outermost columns.
+constexpr int RightMargin = 10;
+const char* const CutMark = "...";
+
+// The list's lines (already as 8-bit text can hold them) and its font, made to end within room.
+void FitList(std::vector<std::string>& lines, FontChoice& font, int room,
+             const TextWidth& textWidth) {
+    const auto widest = [&] {
+        int width = 0;
+        for (const std::string& line : lines)
+            width = std::max(width, textWidth(line, font));
+        return width;
+    };
+    while (font.SizePoints > SmallestListPoints && widest() > room)
+        --font.SizePoints;
+    for (std::string& line : lines) {
+        if (textWidth(line, font) <= room)
+            continue;
+        // Cut whole characters of the 8-bit text, the mark after them.
+        std::string bytes = Utf8ToCp1252(line);
+        do {
+            bytes.pop_back();
+            line = Cp1252ToUtf8(bytes) + CutMark;
+        } while (!bytes.empty() && textWidth(line, font) > room);
+    }
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> PlatformProductRegistry::ProductKeys(
@@ -96,7 +125,8 @@ void PickFont(FontChoice& font, const std::vector<std::string>& installedFamilie
 BackgroundPlan PlanBackground(const std::vector<std::string>& products, int pictureWidth,
                               int pictureHeight, bool closeTimerEnabled,
                               const std::vector<std::string>& installedFamilies,
-                              const std::string& defaultFontName, RunLogList& log) {
+                              const std::string& defaultFontName, RunLogList& log,
+                              const TextWidth& textWidth) {
     FontChoice font{defaultFontName, 0, false};
     PickFont(font, installedFamilies, "Calibri", 7, true);
 
@@ -115,12 +145,18 @@ BackgroundPlan PlanBackground(const std::vector<std::string>& products, int pict
         y = (pictureHeight / 3) * 2;
     }
 
+    // The log names every product whole, whatever the picture has room for.
+    for (std::size_t n = 1; n < lines.size(); ++n)
+        log.Add(ProductLine(static_cast<int>(n), lines[n]));
+    std::vector<std::string> drawn;
+    for (const std::string& line : lines)
+        drawn.push_back(As8Bit(line));
+    if (textWidth && !products.empty())
+        FitList(drawn, font, pictureWidth - x - RightMargin, textWidth);
+
     BackgroundPlan plan;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (n > 0) {
-            log.Add(ProductLine(static_cast<int>(n), lines[n]));
-        }
-        plan.Texts.push_back(BackgroundText{As8Bit(lines[n]), x, y, font});
+    for (const std::string& line : drawn) {
+        plan.Texts.push_back(BackgroundText{line, x, y, font});
         y += LineSpacing;
     }
     if (!closeTimerEnabled) {

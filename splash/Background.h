@@ -80,15 +80,22 @@ struct BackgroundPlan {
     std::vector<BackgroundText> Texts;  // in drawing order
 };
 
+// The width in pixels that a text takes when drawn in a font (GDI's text extent).
+using TextWidth = std::function<int(const std::string& text, const FontChoice& font)>;
+
 // The layout: with products the headline and the products at x = width / 2 - 5 from y = 25,
 // Calibri 7 bold; without, "brevon - Splash" and "Keine installierten Anwendungen gefunden." at
 // x = 6 from y = (height / 3) * 2, Arial 9; 15 pixels per line, no limit (the picture clips);
 // "[ESC]" at (1, 6) in Calibri 7 when no close time was given. Adds the "Installierte
 // Anwendung [n]: " lines (and the no-products line) to the log.
+// With textWidth, the product list ends inside the picture: where a line would run into its
+// right edge, the list's font gets smaller, down to 5 points, and a line still too wide is cut
+// with "...". (Where the font asked for is missing, the one drawn is wider.)
 BackgroundPlan PlanBackground(const std::vector<std::string>& products, int pictureWidth,
                               int pictureHeight, bool closeTimerEnabled,
                               const std::vector<std::string>& installedFamilies,
-                              const std::string& defaultFontName, RunLogList& log);
+                              const std::string& defaultFontName, RunLogList& log,
+                              const TextWidth& textWidth = {});
 
 // A 24-bit picture in memory: Width x Height pixels, 3 bytes each (blue, green, red), top row
 // first, no row padding.

@@ -1,7 +1,8 @@
 ; QuarvisSetup.exe: installs, upgrades, repairs and removes Quarvis on Windows.
 ; Built by CMake (target QuarvisSetup), which passes the programs and the version:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DNSIS_TARGET=x86-unicode -DOUT_FILE=...
-;            -DSERVICE_EXE=... -DGUI_EXE=... -DSPLASH_EXE=... -DHELPER_EXE=... -DICON_FILE=...
+;            -DSERVICE_EXE=... -DSERVICE_COM=... -DGUI_EXE=... -DSPLASH_EXE=... -DHELPER_EXE=... -DICON_FILE=...
+;            -DUNINSTALL_WAIT_EXE=... -DPAYLOAD_INCLUDE=...
 ;            QuarvisSetup.nsi
 ;
 ; The setup asks before it changes anything: a first installation on the folder page, an upgrade
@@ -21,6 +22,8 @@ RequestExecutionLevel admin
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
+!include "${PAYLOAD_INCLUDE}"
 !include nsDialogs.nsh
 
 !define PRODUCT "Quarvis Service for Antivirus"
@@ -42,12 +45,15 @@ RequestExecutionLevel admin
 ; macro that takes the program's name and its source.
 !macro ForEachProgram STEP
   !insertmacro ${STEP} "${SERVICE_PROGRAM}" "${SERVICE_EXE}"
+  ; The service program for the command line (console subsystem), which cmd and PowerShell wait for.
+  !insertmacro ${STEP} "QuarvisService.com" "${SERVICE_COM}"
   !insertmacro ${STEP} "${SETTINGS_PROGRAM}" "${GUI_EXE}"
   !insertmacro ${STEP} "Splash.exe" "${SPLASH_EXE}"
 !macroend
 
 Name "Quarvis"
 Caption "Quarvis ${VERSION} Setup"
+UninstallCaption "Quarvis ${VERSION} Deinstallation"
 OutFile "${OUT_FILE}"
 InstallDir "${DEFAULT_DIR}"
 BrandingText "${PUBLISHER} Quarvis ${VERSION}"
@@ -95,10 +101,18 @@ Page custom UpgradePage
 !define MUI_FINISHPAGE_TEXT "Der Dienst $\"Quarvis Service$\" läuft. Mails schickt er, sobald Sender, Empfänger, SMTP Server und der Pfad des Quarantäne-Ordners eingetragen sind.$\r$\n$\r$\nDas geht in den Einstellungen, auch später über das Startmenü ($\"Quarvis Einstellungen$\")."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${SETTINGS_PROGRAM}"
 !define MUI_FINISHPAGE_RUN_TEXT "Einstellungen jetzt öffnen"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowTitle
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowTitle
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowTitle
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "German"
+; Modern UI gives its pages and the finished steps a blank as caption, which the window title
+; would end with; the finished steps say ": Fertig" instead, and the pages' show functions set
+; the title alone.
+SubCaption 4 ": Fertig"
+UninstallSubCaption 2 ": Fertig"
 
 VIAddVersionKey /LANG=${LANG_GERMAN} "ProductName" "Quarvis Service"
 VIAddVersionKey /LANG=${LANG_GERMAN} "CompanyName" "${PUBLISHER}"
@@ -115,11 +129,16 @@ VIAddVersionKey /LANG=${LANG_GERMAN} "LegalCopyright" "Copyright (C) ${PUBLISHER
   SetDetailsPrint none
 !macroend
 
-; Ends the setup: the message (a box unless silent, and in the details), the page header that
-; agrees with it, and exit code 2. $FailureTitle and $FailureSubtitle are set by the caller.
+; Ends the setup: the message (a box unless silent, in the details and in the event log), the
+; page header that agrees with it, and exit code 2. $FailureTitle and $FailureSubtitle are set by the caller.
 !macro Fail TEXT
   SetDetailsPrint both
   DetailPrint "${TEXT}"
+  ; A silent setup on a server leaves no box to read: the reason goes to the event log as well.
+  ; Its quotation marks are escaped for the helper's command line.
+  ${WordReplace} "${TEXT}" '"' '\"' "+" $R9
+  nsExec::Exec '"${HELPER}" event "$R9"'
+  Pop $R9
   MessageBox MB_OK|MB_ICONSTOP "${TEXT}" /SD IDOK
   SetErrorLevel 2
   Abort
@@ -300,6 +319,14 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
+!macro ShowTitleFunction PREFIX CAPTION
+Function ${PREFIX}ShowTitle
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:${CAPTION}"
+FunctionEnd
+!macroend
+!insertmacro ShowTitleFunction "" "Quarvis ${VERSION} Setup"
+!insertmacro ShowTitleFunction "un." "Quarvis ${VERSION} Deinstallation"
+
 Function SkipOnUpgrade
   ${If} $OldInstallDir != ""
     Abort
@@ -308,6 +335,7 @@ FunctionEnd
 
 ; The header names what was done; an upgrade ends on this page.
 Function ShowStepsPage
+  Call ShowTitle
   ${If} $OldInstallDir == ""
     StrCpy $DoneTitle "Quarvis ist installiert"
     StrCpy $DoneSubtitle "Die Installation wurde erfolgreich abgeschlossen."
@@ -319,6 +347,7 @@ FunctionEnd
 
 ; The page before the folder page is the upgrade page, which a first installation skips.
 Function HideBackButton
+  Call ShowTitle
   GetDlgItem $0 $HWNDPARENT 3
   ShowWindow $0 ${SW_HIDE}
 FunctionEnd
@@ -334,6 +363,7 @@ Function UpgradePage
   ${Else}
     StrCpy $1 "Quarvis $OldVersion"
   ${EndIf}
+  Call ShowTitle
   !insertmacro MUI_HEADER_TEXT "Quarvis aktualisieren" "Auf diesem Computer ist Quarvis bereits installiert."
   nsDialogs::Create 1018
   Pop $0
@@ -495,14 +525,19 @@ FunctionEnd
 Function RegisterProduct
   !insertmacro Step "Startmenü-Eintrag und Deinstallation werden eingerichtet ..."
   !insertmacro ForEachProgram RemoveReplacedProgram
-  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  ; Uninstall.exe waits for the uninstaller proper (Uninstall.dat), which returns at once
+  ; otherwise (UninstallWait.nsi).
+  SetOutPath "$INSTDIR"
+  File "/oname=Uninstall.exe" "${UNINSTALL_WAIT_EXE}"
+  WriteUninstaller "$INSTDIR\Uninstall.dat"
 
   ; The settings file is readable by administrators only, so the window runs elevated.
   CreateShortCut "${SHORTCUT}" "$INSTDIR\${SETTINGS_PROGRAM}" "" "$INSTDIR\${SETTINGS_PROGRAM}" 0
   Push "${SHORTCUT}"
   Call MarkShortcutRunAsAdministrator
 
-  ${GetSize} "$INSTDIR" "/M=*.exe /S=0K /G=0" $1 $2 $3
+  ; Programs and Features shows what lies in the folder: programs, uninstaller, settings.
+  ${GetSize} "$INSTDIR" "/S=0K /G=0" $1 $2 $3
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -534,6 +569,8 @@ FunctionEnd
 
 Section "Quarvis" SectionMain
   SectionIn RO
+  ; The programs are unpacked in functions, whose files NSIS does not count for the folder page.
+  AddSize ${PAYLOAD_KB}
   SetDetailsPrint none
   InitPluginsDir
   File "/oname=${HELPER}" "${HELPER_EXE}"
@@ -649,14 +686,18 @@ Function un.RemoveData
     ${EndIf}
     ${If} $Database != ""
       Delete "$Database"
+      ; The service's lock beside the snapshot (one service per installation).
+      Delete "$Database.lock"
       ${GetParent} "$Database" $1
       RMDir "$1"
     ${EndIf}
   ${Else}
     !insertmacro Step "Einstellungen, Schnappschuss und Protokoll bleiben erhalten."
   ${EndIf}
+  Delete "$INSTDIR\Uninstall.dat"
+  ; Only empty folders go: kept settings, log and snapshot keep theirs. Uninstall.exe, which
+  ; waits for this uninstaller, removes itself and then these folders once they are empty.
   Delete "$INSTDIR\Uninstall.exe"
-  ; Only empty folders go: kept settings, log and snapshot keep theirs.
   RMDir "$INSTDIR"
   RMDir "$PROGRAMFILES\brevon"
 FunctionEnd

@@ -284,6 +284,10 @@ void TakeControlSignalsAsCommand() {
     pthread_sigmask(SIG_UNBLOCK, &controls, nullptr);
 }
 
+SwitchStyle SystemSwitchStyle() {
+    return SwitchStyle::Posix;
+}
+
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {
     if (callbacks.administratorCommand) {

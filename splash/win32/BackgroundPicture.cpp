@@ -143,6 +143,16 @@ HFONT CreateTextFont(const FontChoice& choice) {
                        DEFAULT_PITCH | FF_DONTCARE, name.c_str());
 }
 
+// What a text takes on the picture in the font that GDI actually picks for the choice.
+int DrawnTextWidth(HDC dc, const std::string& text, const FontChoice& choice) {
+    const GdiObject font(CreateTextFont(choice));
+    Selection selected(dc, font.Get());
+    const std::wstring wide = Wide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return size.cx;
+}
+
 void DrawBackgroundText(HDC dc, const BackgroundText& text) {
     const GdiObject font(CreateTextFont(text.Font));
     Selection selected(dc, font.Get());
@@ -161,7 +171,10 @@ void TmForm::CreateBackground(const std::string& resourceName, const std::string
     const std::unique_ptr<DrawingSurface> surface = LoadResourcePicture(resourceName);
     const BackgroundPlan plan =
         PlanBackground(products, surface->Width(), surface->Height(), CloseTimer.Enabled(),
-                       InstalledFontFamilies(), SurfaceDefaultFont, RunLog);
+                       InstalledFontFamilies(), SurfaceDefaultFont, RunLog,
+                       [&surface](const std::string& text, const FontChoice& font) {
+                           return DrawnTextWidth(surface->Dc(), text, font);
+                       });
     SetBkMode(surface->Dc(), TRANSPARENT);
     SetTextAlign(surface->Dc(), TA_LEFT | TA_TOP | TA_NOUPDATECP);
     SetTextColor(surface->Dc(), ToColorRef(BackgroundTextColor));

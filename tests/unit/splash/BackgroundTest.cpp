@@ -124,6 +124,42 @@ TEST(PlanBackgroundTest, ProductsAreListedInTheRightHalf) {
                                                      "Installierte Anwendung [2]: Tool"}));
 }
 
+// A font whose characters are two thirds as wide in pixels as the font is large in points.
+int NarrowCharacters(const std::string& text, const FontChoice& font) {
+    return static_cast<int>(text.size()) * font.SizePoints * 2 / 3;
+}
+
+// The list starts at x = 123 of 256, with 10 pixels kept free at the edge: 123 pixels of room,
+// which the headline (25 characters) fits at 7 points.
+TEST(PlanBackgroundTest, ProductListEndsInsideThePicture) {
+    const struct {
+        const char* product;
+        int points;         // of the whole list
+        const char* drawn;  // the product's line
+    } cases[] = {
+        {"Quarvis 1.0.0", 7, "Quarvis 1.0.0"},
+        {"Quarvis Service for Antivir", 6, "Quarvis Service for Antivir"},
+        {"Quarvis Service for Antivirus 1.0.0", 5, "Quarvis Service for Antivirus 1.0.0"},
+        {"Quarvis Service for Antivirus 1.0.0 (64 Bit)", 5,
+         "Quarvis Service for Antivirus 1.0...."},
+    };
+    for (const auto& c : cases) {
+        RunLogList log;
+        const BackgroundPlan plan =
+            PlanBackground({c.product}, 256, 128, true, Fonts, "System", log, &NarrowCharacters);
+        ASSERT_EQ(plan.Texts.size(), 2u) << c.product;
+        EXPECT_EQ(plan.Texts[1].Text, c.drawn);
+        for (const BackgroundText& text : plan.Texts) {
+            EXPECT_EQ(text.Font.SizePoints, c.points) << c.product;
+            EXPECT_EQ(text.X, 123);
+            EXPECT_LE(text.X + NarrowCharacters(text.Text, text.Font), 256 - 10) << text.Text;
+        }
+        // The log names the product whole.
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                                   std::string("Installierte Anwendung [1]: ") + c.product});
+    }
+}
+
 TEST(PlanBackgroundTest, WithoutProductsShowsTheNoProductsTextAndLogsItTwice) {
     RunLogList log;
     const BackgroundPlan plan = PlanBackground({}, 256, 128, true, Fonts, "System", log);

@@ -38,10 +38,11 @@ FILE_ATTRIBUTE_HIDDEN = 0x2
 # SetFileAttributes(HIDDEN), so that one bit is not held against the program.
 FILE_ATTRIBUTE_ARCHIVE = 0x20
 
-# The products that the maker's installers would have registered.
+# The products that the maker's installers would have registered; Quarvis's text is the one its
+# setup writes (main() fills in the build's version).
 PRODUCTS = [
     ("HKCU", "BackupManager", "brevon Backup Manager 2.3"),
-    ("HKLM", "QuarvisService", "Quarvis Service for Antivirus 1.0"),
+    ("HKLM", "QuarvisService", "Quarvis Service for Antivirus %s"),
 ]
 
 # The splash window and its picture panel inside the six-pixel frame.
@@ -56,7 +57,7 @@ ANIMATED_START = [
     r"SplashScrenn Background wird erstellt\.\.\.",
     r"Registry wird gelesen\.\.\.",
     r"Installierte Anwendung \[1\]: brevon Backup Manager 2\.3",
-    r"Installierte Anwendung \[2\]: Quarvis Service for Antivirus 1\.0",
+    r"Installierte Anwendung \[2\]: Quarvis Service for Antivirus %s",
     r"OpenGL wird initialisiert\.\.\. \[O\.K\.\]",
     r"GL_ARB_multitexture-Unterstützung wird überprüpft\.\.\. \[O\.K\.\]",
     r"SplashScreen Background wird geladen\.\.\.",
@@ -322,6 +323,27 @@ def changed_fraction(first, second):
     return changed / (len(first) // 3)
 
 
+def check_text_inside_picture(path):
+    """The product list (white text on the blue picture, from x = 123 on) ends before the
+    picture's right edge: no bright pixel in its last ten columns next to the list, which the
+    water panel does not show."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, width, height = (int.from_bytes(data[at:at + 4], "little", signed=True)
+                             for at in (10, 18, 22))
+    stride = (width * 3 + 3) & ~3
+    bright = []
+    for y in range(20, min(90, abs(height))):
+        row = offset + (abs(height) - 1 - y) * stride if height > 0 else offset + y * stride
+        for x in range(width - 10, width):
+            blue, green, red = data[row + 3 * x:row + 3 * x + 3]
+            # The blue picture's red stays below 50 there; white text, even its softened
+            # edge, is well above.
+            if red > 80:
+                bright.append((x, y))
+    check(not bright, f"the product list runs into the picture's edge at {bright[:5]}")
+
+
 def registry(*arguments):
     subprocess.run(["timeout", "60", "wine", "reg", *arguments], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -357,6 +379,7 @@ def scenario_timed_run(session):
         check(tuple(rect[2:]) == WINDOW_SIZE,
               f"window size {rect[2]} x {rect[3]}, expected {WINDOW_SIZE[0]} x {WINDOW_SIZE[1]}")
         check(attributes is not None, "brevon.bmp does not exist while the splash runs")
+        check_text_inside_picture(os.path.join(session.work, "brevon.bmp"))
         check((attributes & ~FILE_ATTRIBUTE_ARCHIVE) == FILE_ATTRIBUTE_HIDDEN,
               f"brevon.bmp attributes {attributes:#x}, expected hidden alone")
         # The animation starts 0.2 s after the window; random drops fall about every 0.5 s.
@@ -554,7 +577,11 @@ def main():
     parser.add_argument("--splash", required=True)
     parser.add_argument("--remote", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--version", required=True, help="the version the setup writes")
     options = parser.parse_args()
+    global PRODUCTS, ANIMATED_START
+    PRODUCTS = [(root, key, text.replace("%s", options.version)) for root, key, text in PRODUCTS]
+    ANIMATED_START = [line.replace("%s", re.escape(options.version)) for line in ANIMATED_START]
     if not os.environ.get("WINEPREFIX") or not os.environ.get("DISPLAY"):
         sys.exit("run the Wine tests inside scripts/wine/session.sh (no WINEPREFIX or DISPLAY)")
     try:
