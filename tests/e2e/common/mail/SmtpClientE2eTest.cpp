@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "SmtpClient.h"
 #include "SmtpTestServer.h"
 #include "TempFolder.h"
 #include "mail/SendOneMail.h"
+#include "mail/SmtpClient.h"
 
 namespace {
 
