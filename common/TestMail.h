@@ -11,9 +11,10 @@
 
 // Sends the test mail. showReply gets the server's reply to the end of the message data while
 // the connection is still open, with a line (RefusedRecipientText) after its own for every
-// recipient the server refused while it took the mail for the others; QUIT follows only when it
-// returns. Throws for what SmtpSettingsOf refuses (before connecting) and every error of the SMTP
-// dialogue (see SendOneMail).
+// recipient the server refused while it took the mail for the others, and one when the login
+// went to another computer without TLS (CleartextLoginText); QUIT follows only when it returns.
+// Throws for what SmtpSettingsOf refuses (before connecting) and every error of the SMTP dialogue
+// (see SendOneMail).
 void SendTestMail(const MailSettings& mail, const SmtpEvents& events,
                   const std::function<void(const SmtpReply& reply)>& showReply);
 

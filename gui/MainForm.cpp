@@ -293,7 +293,8 @@ void TForm1::SendMail(const std::string& mFrom, const std::string& mTo, const st
                             .tlsIndex = std::to_string(view_.Position(FormControl::TLSCB)),
                             .port = mSMTPPort,
                             .username = mUsername,
-                            .password = mPassword};
+                            .password = mPassword,
+                            .login = ReadMailLogin(Reader::Window)};
     // QUIT follows only when the box has been closed.
     SendTestMail(mail, events, [this](const SmtpReply& reply) {
         view_.ShowMessageBox("Informationen", TestMailResultText(reply),

@@ -18,14 +18,14 @@ void TServiceQuarvis::MailChange() {
                                   platform::ComputerName());
         });
     SendMail(mail.from, mail.to, mail.subject, mail.body, mail.server, mail.tlsIndex, mail.port,
-             mail.username, mail.password);
+             mail.username, mail.password, mail.login);
 }
 
 void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
                                const std::string& mSubject, const std::string& mMessage,
                                const std::string& mSMTPServer, const std::string& mTLSIndex,
                                const std::string& mSMTPPort, const std::string& mUsername,
-                               const std::string& mPassword) {
+                               const std::string& mPassword, const MailLogin& mLogin) {
     const MailSettings mail{.from = mFrom,
                             .to = mTo,
                             .subject = mSubject,
@@ -34,7 +34,8 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
                             .tlsIndex = mTLSIndex,
                             .port = mSMTPPort,
                             .username = mUsername,
-                            .password = mPassword};
+                            .password = mPassword,
+                            .login = mLogin};
     SmtpSettings settings = SmtpSettingsOf(mail);
     settings.connectTimeoutMilliseconds = 2000;
     settings.readTimeoutMilliseconds = 2000;

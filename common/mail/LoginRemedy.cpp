@@ -77,3 +77,11 @@ std::string NoXoauth2Text(const std::vector<std::string>& offered) {
     return "Der SMTP-Server bietet keine Anmeldung mit XOAUTH2 an (angeboten: " +
            OfferedText(offered) + "); mit Auth=OAuth2 wird keine Mail ohne Anmeldung gesendet.";
 }
+
+std::string CleartextLoginText(std::string_view mechanism, const std::string& host) {
+    const bool token = mechanism == "XOAUTH2";
+    return "Die Anmeldung (" + std::string(mechanism) + ") am SMTP-Server " + host +
+           " geht unverschlüsselt über das Netz: " +
+           (token ? "das Zugriffstoken ist" : "Benutzername und Passwort sind") +
+           " unterwegs lesbar. Eine TLS-Einstellung wählen, die der Server unterstützt.";
+}

@@ -23,3 +23,6 @@ std::string NoXoauth2Text(const std::vector<std::string>& offered);
 
 // Whether the reply's first line starts with the enhanced status code (RFC 3463) code.
 bool HasEnhancedStatus(const SmtpReply& reply, std::string_view code);
+
+// The report of a login that goes to another computer without TLS (SmtpEvents::onCleartextLogin).
+std::string CleartextLoginText(std::string_view mechanism, const std::string& host);

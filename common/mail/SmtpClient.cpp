@@ -272,7 +272,8 @@ struct SmtpClient::State {
             if (!settings.accessToken) {
                 throw SmtpError("Für Auth=OAuth2 fehlt die Quelle des Zugriffstokens.");
             }
-            const std::string token = settings.accessToken(fresh);
+            const std::string token =
+                settings.accessToken(fresh, [this] { return AbortRequested(); });
             // Control-A (0x01) separates the fields (written apart: "\x01a" would be one
             // hex escape).
             constexpr char kSeparator = '\x01';

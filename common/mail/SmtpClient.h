@@ -40,8 +40,9 @@ struct SmtpSettings {
     std::string password;
     SmtpAuth auth = SmtpAuth::Password;
     // SmtpAuth::OAuth2: the bearer token for the mailbox username. fresh asks for a new one
-    // instead of one kept from before (the server refused that one). Its errors end the send.
-    std::function<std::string(bool fresh)> accessToken;
+    // instead of one kept from before (the server refused that one); the probe is the client's
+    // own (the caller's stop and the dialogue's end). Its errors end the send.
+    std::function<std::string(bool fresh, const platform::AbortProbe& abortRequested)> accessToken;
     int connectTimeoutMilliseconds = 2000;
     // Every reply must be complete within this time: a deadline for the whole reply, so a server
     // that trickles bytes or continuation lines cannot stretch it.

@@ -8,11 +8,13 @@ this folder for the options and for how a test starts the server and reads its p
 import argparse
 import asyncio
 import json
+import logging
 import os
 import signal
 import ssl
 import sys
 import threading
+import warnings
 from email import policy
 from email.parser import BytesParser
 
@@ -27,6 +29,12 @@ BASIC_AUTH_DISABLED = ("535 5.7.139 Authentication unsuccessful, basic authentic
 
 REPLACEABLE = {"GREETING", "EHLO", "HELO", "STARTTLS", "AUTH", "RSET", "MAIL", "RCPT", "DATA",
                ".", "QUIT", "NOOP"}
+
+
+# --auth-required without TLS is what the tests want (a relay that insists on a login); the
+# library's warning about it would only clutter every test's output.
+warnings.filterwarnings("ignore", message="Requiring AUTH while not requiring TLS")
+logging.getLogger("mail.log").setLevel(logging.ERROR)
 
 
 class Recorder:

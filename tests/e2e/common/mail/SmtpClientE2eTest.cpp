@@ -726,8 +726,8 @@ struct HostedServer {
 struct TokenSource {
     std::vector<std::string> tokens;
     std::vector<bool> asked;
-    std::function<std::string(bool)> Function() {
-        return [this](bool fresh) {
+    std::function<std::string(bool, const platform::AbortProbe&)> Function() {
+        return [this](bool fresh, const platform::AbortProbe&) {
             asked.push_back(fresh);
             return tokens.at(std::min(asked.size(), tokens.size()) - 1);
         };
