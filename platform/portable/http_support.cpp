@@ -50,6 +50,10 @@ std::string WithoutUrlPath(std::string systemText, const base::UrlParts& url) {
     return systemText;
 }
 
+std::string AbortedText() {
+    return "HTTP request aborted: the caller asked to stop";
+}
+
 std::string ReplyTooLargeText(std::size_t maximumReplyBytes) {
     return "more than " + std::to_string(maximumReplyBytes) + " bytes";
 }

@@ -15,6 +15,10 @@ base::UrlParts HttpUrlParts(const std::string& url);
 // given, and a ping URL's path is its secret.
 std::string WithoutUrlPath(std::string systemText, const base::UrlParts& url);
 
+// What NetworkAborted carries when the probe ended a request (a fact; the service's stop is
+// what asked for it and needs no sentence).
+std::string AbortedText();
+
 // The system text of HttpStep::ReplyTooLarge: the bound that the reply passed.
 std::string ReplyTooLargeText(std::size_t maximumReplyBytes);
 

@@ -11,7 +11,6 @@
 #include <mutex>
 
 #include "../portable/http_support.h"
-#include "platform/texts.h"
 
 namespace platform {
 namespace {
@@ -138,7 +137,7 @@ class Request {
                     break;
                 }
                 if (options_.abortRequested && options_.abortRequested()) {
-                    throw NetworkAborted(Say(NetText::WaitAborted));
+                    throw NetworkAborted(portable::AbortedText());
                 }
                 curl_multi_poll(multi_.get(), nullptr, 0, kAbortProbeMilliseconds, nullptr);
             }

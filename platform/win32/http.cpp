@@ -21,7 +21,6 @@
 #include <type_traits>
 
 #include "../portable/http_support.h"
-#include "platform/texts.h"
 #include "platform/win32_text.h"
 
 namespace platform {
@@ -211,7 +210,7 @@ class Request {
             // Wine's WinHTTP does not end a pending call when its handle is closed, so the
             // worker is left to its timeouts instead of being cancelled.
             if (options_.abortRequested && options_.abortRequested()) {
-                throw NetworkAborted(Say(NetText::WaitAborted));
+                throw NetworkAborted(portable::AbortedText());
             }
             if (Clock::now() >= deadline) {
                 Fail(HttpStep::Timeout, ERROR_WINHTTP_TIMEOUT);
