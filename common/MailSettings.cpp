@@ -6,9 +6,11 @@
 
 #include "AddressSettings.h"
 #include "MultiLineValue.h"
+#include "OAuthToken.h"
 #include "PasswordStore.h"
 #include "Settings.h"
 #include "TextConversion.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -47,6 +49,20 @@ std::string* PlainField(MailSettings& mail, Setting setting) {
 
 }  // namespace
 
+SmtpAuth AuthOf(const std::string& value) {
+    const std::string upper = platform::ToUpper(value);
+    if (upper.empty() || upper == "LOGIN") {
+        return SmtpAuth::Password;
+    }
+    if (upper == "OAUTH2") {
+        return SmtpAuth::OAuth2;
+    }
+    throw ConversionError("Ungültiger Wert für Auth im Abschnitt [SMTP] der Einstellungsdatei: \"" +
+                          value +
+                          "\" (erlaubt: leer oder Login für Benutzername und Passwort, "
+                          "OAuth2 für OAuth 2.0).");
+}
+
 MailSettings ReadMailSettings(MailSettingsReader reader, const MailBodyMaker& makeBody) {
     const bool window = reader == MailSettingsReader::Window;
     const Reader defaults = window ? Reader::Window : Reader::Service;
@@ -76,6 +92,7 @@ MailSettings ReadMailSettings(MailSettingsReader reader, const MailBodyMaker& ma
             messageTemplate.reset();
         }
     }
+    mail.login = ReadMailLogin(defaults);
     return mail;
 }
 
@@ -83,6 +100,17 @@ void SortOutRecipients(MailSettings& mail, const platform::ProfileValue& to) {
     const RecipientList list = RecipientsOf(to);
     mail.leftOutRecipients = list.problems;
     mail.to = list.usable.empty() && !to.cut ? to.text : MailRecipients(list, to);
+}
+
+MailLogin ReadMailLogin(Reader reader) {
+    MailLogin login;
+    login.auth = ReadSetting(Setting::Auth, reader);
+    if (AuthOf(login.auth) == SmtpAuth::OAuth2) {
+        login.oauthTokenUrl = ReadSetting(Setting::OAuthTokenUrl, reader);
+        login.oauthClientId = ReadSetting(Setting::OAuthClientId, reader);
+        login.oauthScope = ReadSetting(Setting::OAuthScope, reader);
+    }
+    return login;
 }
 
 SmtpSettings SmtpSettingsOf(const MailSettings& mail) {
@@ -98,6 +126,21 @@ SmtpSettings SmtpSettingsOf(const MailSettings& mail) {
     settings.port = port;
     settings.username = mail.username;
     settings.password = mail.password;
+    settings.auth = AuthOf(mail.login.auth);
+    if (settings.auth == SmtpAuth::OAuth2) {
+        if (mail.username.empty()) {
+            throw OAuthError(
+                "Für Auth=OAuth2 fehlt Username im Abschnitt [SMTP] der Einstellungsdatei (das "
+                "Postfach, das sendet).");
+        }
+        const MailLogin& login = mail.login;
+        const OAuthClient client{login.oauthTokenUrl, login.oauthClientId, mail.password,
+                                 login.oauthScope.empty() ? kDefaultOAuthScope : login.oauthScope};
+        CheckOAuthClient(client);
+        settings.accessToken = [client](bool fresh, const platform::AbortProbe& abortRequested) {
+            return ProcessOAuthTokens().Token(client, fresh, abortRequested);
+        };
+    }
     return settings;
 }
 

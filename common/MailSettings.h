@@ -8,8 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "Settings.h"
 #include "mail/SmtpClient.h"
 #include "platform/profile.h"
+
+// How to log in ("Auth": empty or "Login", or "OAuth2") and the app registration for OAuth2, as
+// stored; the window has no fields for them and takes them from the file.
+struct MailLogin {
+    std::string auth;
+    std::string oauthTokenUrl;
+    std::string oauthClientId;
+    std::string oauthScope;
+};
 
 // One mail and its server, each value a text as stored or as the window shows it: the TLS list
 // position and the port as typed, the password in clear, the body already made from the
@@ -22,11 +32,12 @@ struct MailSettings {
     std::string server;
     std::string tlsIndex;  // position in the TLS list, "0" to "3"
     std::string port;
-    std::string username;  // empty: no login
-    std::string password;
+    std::string username;  // empty: no login; with Auth=OAuth2 the mailbox that sends
+    std::string password;  // with Auth=OAuth2 the client secret
     // The entries of "To" that get no mail (no mailbox, or cut by the limit of GetIni), one
     // sentence each; "to" then holds the others only (see SortOutRecipients).
     std::vector<std::string> leftOutRecipients;
+    MailLogin login;
 };
 
 // Keeps in mail.to the entries of the recipient setting that can get the mail and names the
@@ -49,8 +60,19 @@ using MailBodyMaker =
 // get the mail (SortOutRecipients).
 MailSettings ReadMailSettings(MailSettingsReader reader, const MailBodyMaker& makeBody);
 
+// "Auth" and, with Auth=OAuth2, the OAuth keys (read only when they are needed). The window's
+// test mail takes them from the file this way.
+MailLogin ReadMailLogin(Reader reader);
+
 // What the SMTP client takes. Throws, in this order, for a TLS index that is not a number
-// (ConversionError) or outside the list ("Keine TLS-Einstellung ausgewählt") and for a port that
-// is not a number from 1 to 65535 (ConversionError); nothing has connected then.
+// (ConversionError) or outside the list ("Keine TLS-Einstellung ausgewählt"), for a port that
+// is not a number from 1 to 65535 (ConversionError), for an unknown "Auth" value and, with
+// Auth=OAuth2, for a missing mailbox, a token URL that is not https, a missing client id or
+// secret; nothing has connected then. With Auth=OAuth2 the token comes from the process's
+// OAuthTokens.
 SmtpSettings SmtpSettingsOf(const MailSettings& mail);
 MailMessage MailMessageOf(const MailSettings& mail);
+
+// The "Auth" value: empty or "Login" (any case) is SmtpAuth::Password, "OAuth2" SmtpAuth::OAuth2;
+// anything else throws ConversionError naming the key.
+SmtpAuth AuthOf(const std::string& value);

@@ -23,6 +23,10 @@ enum class Setting {
     Password,
     Subject,
     Message,
+    Auth,           // "", "Login" or "OAuth2"; no control in the window, which leaves it as it is
+    OAuthTokenUrl,  // the OAuth 2.0 token endpoint (https only)
+    OAuthClientId,
+    OAuthScope,
     Debug,
 };
 
@@ -34,8 +38,11 @@ struct SettingEntry {
     const char* windowDefault;   // what the settings window shows for it
 };
 
+// Microsoft 365's SMTP with a client-credentials token.
+inline constexpr const char* kDefaultOAuthScope = "https://outlook.office365.com/.default";
+
 // In the order of Setting.
-inline constexpr std::array<SettingEntry, 14> SettingsTable = {{
+inline constexpr std::array<SettingEntry, 18> SettingsTable = {{
     {Setting::CheckInterval, "General", "QCheck", "10", "10"},
     {Setting::WatchedFolder, "General", "QPath", "", ""},
     {Setting::Notifications, "General", "QNotify", "", ""},
@@ -52,6 +59,10 @@ inline constexpr std::array<SettingEntry, 14> SettingsTable = {{
     {Setting::Password, "SMTP", "Password", "", ""},
     {Setting::Subject, "SMTP", "Subject", "", ""},
     {Setting::Message, "SMTP", "Message", "", ""},
+    {Setting::Auth, "SMTP", "Auth", "", ""},
+    {Setting::OAuthTokenUrl, "SMTP", "OAuthTokenUrl", "", ""},
+    {Setting::OAuthClientId, "SMTP", "OAuthClientId", "", ""},
+    {Setting::OAuthScope, "SMTP", "OAuthScope", kDefaultOAuthScope, kDefaultOAuthScope},
     {Setting::Debug, "Debug", "Debug", "", ""},
 }};
 

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/LoginRemedy.h"
 #include "mail/SendOneMail.h"
 #include "mail/TestMailBody.h"
 #include "platform/computer_name.h"
@@ -42,17 +43,23 @@ void SendTestMail(const MailSettings& mail, const SmtpEvents& events,
 
     // A test mail to a list is sent to find out which addresses work: the refused ones belong
     // in the answer the user reads, not only in the debug log.
-    std::vector<std::string> refusals;
+    std::vector<std::string> notes;
     SmtpEvents collecting = events;
     collecting.onFailedRecipient = [&](const std::string& address, const SmtpReply& reply) {
-        refusals.push_back(RefusedRecipientText(address, reply));
+        notes.push_back(RefusedRecipientText(address, reply));
         if (events.onFailedRecipient)
             events.onFailedRecipient(address, reply);
+    };
+    // The test is where a login sent in clear is noticed before it becomes the habit.
+    collecting.onCleartextLogin = [&](const std::string& mechanism, const std::string& host) {
+        notes.push_back(CleartextLoginText(mechanism, host));
+        if (events.onCleartextLogin)
+            events.onCleartextLogin(mechanism, host);
     };
     SmtpClient client(collecting);
     SendOneMail(client, settings, message, [&](const SmtpReply& reply) {
         SmtpReply shown = reply;
-        shown.lines.insert(shown.lines.end(), refusals.begin(), refusals.end());
+        shown.lines.insert(shown.lines.end(), notes.begin(), notes.end());
         shown.lines.insert(shown.lines.end(), mail.leftOutRecipients.begin(),
                            mail.leftOutRecipients.end());
         showReply(shown);

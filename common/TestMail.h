@@ -12,9 +12,10 @@
 // Sends the test mail, its subject marked as a test (FormatTestMailSubject). showReply gets the
 // server's reply to the end of the message data while the connection is still open, with a line
 // (RefusedRecipientText) after its own for every recipient the server refused while it took the
-// mail for the others and one for every entry left out before (mail.leftOutRecipients); QUIT
-// follows only when it returns. Throws for what SmtpSettingsOf refuses (before connecting) and every error of the SMTP
-// dialogue (see SendOneMail).
+// mail for the others, one when the login went to another computer without TLS
+// (CleartextLoginText) and one for every entry left out before (mail.leftOutRecipients); QUIT
+// follows only when it returns. Throws for what SmtpSettingsOf refuses (before connecting) and
+// every error of the SMTP dialogue (see SendOneMail).
 void SendTestMail(const MailSettings& mail, const SmtpEvents& events,
                   const std::function<void(const SmtpReply& reply)>& showReply);
 

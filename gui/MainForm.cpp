@@ -396,7 +396,8 @@ void TForm1::SendMail(const std::string& mFrom, const std::string& mTo, const st
                       .port = mSMTPPort,
                       .username = mUsername,
                       .password = mPassword,
-                      .leftOutRecipients = {}};
+                      .leftOutRecipients = {},
+                      .login = ReadMailLogin(Reader::Window)};
     // As the service will send it: an entry that is no mailbox costs the others nothing, and
     // the answer names it.
     SortOutRecipients(mail, WholeValue(mTo));

@@ -18,14 +18,15 @@ void TServiceQuarvis::MailChange() {
                                   platform::ComputerName());
         });
     SendMail(mail.from, mail.to, FormatMailSubject(mail.subject, platform::ComputerName()),
-             mail.body, mail.server, mail.tlsIndex, mail.port, mail.username, mail.password);
+             mail.body, mail.server, mail.tlsIndex, mail.port, mail.username, mail.password,
+             mail.login);
 }
 
 void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
                                const std::string& mSubject, const std::string& mMessage,
                                const std::string& mSMTPServer, const std::string& mTLSIndex,
                                const std::string& mSMTPPort, const std::string& mUsername,
-                               const std::string& mPassword) {
+                               const std::string& mPassword, const MailLogin& mLogin) {
     const MailSettings mail{.from = mFrom,
                             .to = mTo,
                             .subject = mSubject,
@@ -35,7 +36,8 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
                             .port = mSMTPPort,
                             .username = mUsername,
                             .password = mPassword,
-                            .leftOutRecipients = {}};
+                            .leftOutRecipients = {},
+                            .login = mLogin};
     SmtpSettings settings = SmtpSettingsOf(mail);
     settings.connectTimeoutMilliseconds = 2000;
     settings.readTimeoutMilliseconds = 2000;

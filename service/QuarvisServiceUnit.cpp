@@ -34,6 +34,9 @@ TServiceQuarvis::TServiceQuarvis() : Now(platform::TickCountMilliseconds) {
     events.onStatus = [this](const std::string& statusText) { IdSMTPStatus(statusText); };
     events.onTlsNotAvailable = [this] { IdSMTPTLSNotAvailable(); };
     events.onWork = [this] { IdSMTPWork(); };
+    events.onCleartextLogin = [this](const std::string& mechanism, const std::string& host) {
+        IdSMTPCleartextLogin(mechanism, host);
+    };
     IdSMTP = std::make_unique<SmtpClient>(std::move(events));
 }
 

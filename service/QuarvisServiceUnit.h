@@ -14,6 +14,7 @@
 
 #include "ChangeBurst.h"
 #include "IncompleteSettings.h"
+#include "MailSettings.h"
 #include "ServiceRegistration.h"
 #include "UnreadableFolders.h"
 #include "mail/SmtpClient.h"
@@ -78,7 +79,8 @@ class TServiceQuarvis {
     void SendMail(const std::string& mFrom, const std::string& mTo, const std::string& mSubject,
                   const std::string& mMessage, const std::string& mSMTPServer,
                   const std::string& mTLSIndex, const std::string& mSMTPPort,
-                  const std::string& mUsername, const std::string& mPassword);
+                  const std::string& mUsername, const std::string& mPassword,
+                  const MailLogin& mLogin = {});
 
     // Debug handlers of the SMTP client.
     void IdSMTPConnected();
@@ -87,6 +89,9 @@ class TServiceQuarvis {
     void IdSMTPStatus(const std::string& statusText);
     void IdSMTPTLSNotAvailable();
     void IdSMTPWork();
+    // A login without TLS to another computer: reported once per run of the service, not with
+    // every mail.
+    void IdSMTPCleartextLogin(const std::string& mechanism, const std::string& host);
 
     // Registry entries of an install / uninstall run.
     void ServiceAfterInstall();
@@ -127,6 +132,7 @@ class TServiceQuarvis {
     std::string checkedFolder;
 
     std::unique_ptr<SmtpClient> IdSMTP;
+    bool cleartextLoginReported = false;
     // The comparison's state between CompareQuarantine and StoreNewSnapshot: the listing and
     // the positions of its entries in the snapshot order.
     void ForgetNewSnapshot();

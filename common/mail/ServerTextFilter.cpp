@@ -61,13 +61,18 @@ bool AppendPrintable(std::string_view text, std::size_t& budget, std::string& ou
 
 }  // namespace
 
-ServerTextFilter::ServerTextFilter(const std::string& username, const std::string& password) {
-    for (const std::string& secret : {username, password}) {
-        if (!secret.empty()) {
-            secrets_.push_back(secret);
-            secrets_.push_back(base::Base64(secret));
-        }
+ServerTextFilter::ServerTextFilter(const std::vector<std::string>& secrets) {
+    for (const std::string& secret : secrets) {
+        Add(secret);
     }
+}
+
+void ServerTextFilter::Add(const std::string& secret) {
+    if (secret.empty()) {
+        return;
+    }
+    secrets_.push_back(secret);
+    secrets_.push_back(base::Base64(secret));
     std::sort(secrets_.begin(), secrets_.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }

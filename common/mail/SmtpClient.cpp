@@ -1,4 +1,4 @@
-// SMTP client: the dialogue (greeting, EHLO/HELO, STARTTLS, AUTH LOGIN, envelope, data, QUIT).
+// SMTP client: the dialogue (greeting, EHLO/HELO, STARTTLS, AUTH, envelope, data, QUIT).
 #include "mail/SmtpClient.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "mail/LoginRemedy.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ constexpr std::size_t kMessageChunkBytes = 4096;
 
 constexpr std::string_view kCrLf = "\r\n";
 
+std::string PlainResponse(const SmtpSettings& settings) {
+    return std::string(1, '\0') + settings.username + '\0' + settings.password;
+}
+
 std::string ToUpperAscii(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') {
@@ -34,6 +39,12 @@ std::string ToUpperAscii(std::string text) {
         }
     }
     return text;
+}
+
+// Only the secret's way to another computer is worth a report; a relay on the same host is not.
+bool IsLoopbackHost(const std::string& host) {
+    return ToUpperAscii(host) == "LOCALHOST" || host.rfind("127.", 0) == 0 || host == "::1" ||
+           host == "[::1]";
 }
 
 }  // namespace
@@ -53,6 +64,9 @@ struct SmtpClient::State {
     std::vector<std::string> capabilities;  // EHLO reply lines after the greeting line
     ServerTextFilter filter;
     Clock::time_point dialogueDeadline;
+
+    // A user name is set, but the server offered no mechanism of SmtpAuth::Password.
+    bool loginSkipped = false;
 
     // Set while the reply to the final "." is awaited; the stop's grace once a stop has come then.
     bool awaitingFinalReply = false;
@@ -168,7 +182,9 @@ struct SmtpClient::State {
         return false;
     }
 
-    bool OffersLoginMechanism() const {
+    // The mechanisms of the AUTH lines, upper case, in the server's order.
+    std::vector<std::string> AuthMechanisms() const {
+        std::vector<std::string> mechanisms;
         for (const auto& line : capabilities) {
             const std::string upper = ToUpperAscii(line);
             if (upper.compare(0, 5, "AUTH ") != 0 && upper.compare(0, 5, "AUTH=") != 0) {
@@ -177,13 +193,13 @@ struct SmtpClient::State {
             std::size_t position = 5;
             while (position < upper.size()) {
                 const auto end = std::min(upper.find(' ', position), upper.size());
-                if (upper.compare(position, end - position, "LOGIN") == 0) {
-                    return true;
+                if (end > position) {
+                    mechanisms.push_back(upper.substr(position, end - position));
                 }
                 position = end + 1;
             }
         }
-        return false;
+        return mechanisms;
     }
 
     void Greet() {
@@ -216,13 +232,93 @@ struct SmtpClient::State {
         Greet();
     }
 
+    // Password: LOGIN where offered (what has always been used), else PLAIN (a stock Dovecot
+    // offers only that), else none: a relay that offers no mechanism lets the host send by its
+    // address. OAuth2: XOAUTH2 or nothing at all.
     void Login() {
-        if (settings.username.empty() || !OffersLoginMechanism()) {
+        loginSkipped = false;
+        if (settings.username.empty()) {
             return;
         }
-        Expect(Command("AUTH LOGIN"), {334});
-        Expect(Command(base::Base64(settings.username)), {334});
-        Expect(Command(base::Base64(settings.password)), {235});
+        const std::vector<std::string> offered = AuthMechanisms();
+        const auto offers = [&offered](std::string_view mechanism) {
+            return std::find(offered.begin(), offered.end(), mechanism) != offered.end();
+        };
+        if (settings.auth == SmtpAuth::OAuth2) {
+            if (!offers("XOAUTH2")) {
+                throw SmtpError(NoXoauth2Text(offered));
+            }
+            LoginWithToken(offered);
+        } else if (offers("LOGIN")) {
+            ReportCleartextLogin("LOGIN");
+            ExpectLogin(Command("AUTH LOGIN"), 334, "LOGIN", offered);
+            ExpectLogin(Command(base::Base64(settings.username)), 334, "LOGIN", offered);
+            ExpectLogin(Command(base::Base64(settings.password)), 235, "LOGIN", offered);
+        } else if (offers("PLAIN")) {
+            ReportCleartextLogin("PLAIN");
+            // RFC 4616 with an empty authorization identity, sent as the initial response.
+            ExpectLogin(Command("AUTH PLAIN " + base::Base64(PlainResponse(settings))), 235,
+                        "PLAIN", offered);
+        } else {
+            loginSkipped = true;
+        }
+    }
+
+    // A token the server refuses may have been revoked or have lost its rights since it was
+    // issued: one fresh token gets a second try, a second refusal is the error.
+    void LoginWithToken(const std::vector<std::string>& offered) {
+        ReportCleartextLogin("XOAUTH2");
+        for (bool fresh : {false, true}) {
+            if (!settings.accessToken) {
+                throw SmtpError("Für Auth=OAuth2 fehlt die Quelle des Zugriffstokens.");
+            }
+            const std::string token =
+                settings.accessToken(fresh, [this] { return AbortRequested(); });
+            // Control-A (0x01) separates the fields (written apart: "\x01a" would be one
+            // hex escape).
+            constexpr char kSeparator = '\x01';
+            const std::string response = "user=" + settings.username + kSeparator + "auth=Bearer " +
+                                         token + kSeparator + kSeparator;
+            filter.Add(token);
+            filter.Add(response);
+            SmtpReply reply = Command("AUTH XOAUTH2 " + base::Base64(response));
+            // A refusal may first come as a challenge with the details in JSON (Google); the
+            // empty answer gets the final reply.
+            if (reply.code == 334) {
+                reply = Command("");
+            }
+            if (reply.code == 235) {
+                return;
+            }
+            if (reply.code != 535 || fresh) {
+                ExpectLogin(reply, 235, "XOAUTH2", offered);
+            }
+        }
+    }
+
+    void ExpectLogin(const SmtpReply& reply, int accepted, std::string_view mechanism,
+                     const std::vector<std::string>& offered) const {
+        if (reply.code != accepted) {
+            const SmtpReply shown = filter.Printable(reply);
+            throw SmtpReplyError(shown, LoginRemedy(shown, mechanism, offered));
+        }
+    }
+
+    void ReportCleartextLogin(const std::string& mechanism) const {
+        if (!connection->IsTls() && !IsLoopbackHost(settings.host) && events.onCleartextLogin) {
+            events.onCleartextLogin(mechanism, settings.host);
+        }
+    }
+
+    // A send without login refused with 530 although a user name is set: say why no login
+    // was made.
+    [[noreturn]] void RefusedWithoutLogin(const SmtpReplyError& error) const {
+        if (error.Reply().code != 530 || !loginSkipped) {
+            throw error;
+        }
+        throw SmtpReplyError(
+            error.Reply(),
+            NoUsableMechanismRemedy(AuthMechanisms(), !connection->IsTls() && Offers("STARTTLS")));
     }
 
     // One refused address must not cost the others their mail: it is reported and left out.
@@ -313,7 +409,11 @@ void SmtpClient::Connect(const SmtpSettings& settings) {
     state.stopGraceEnd.reset();
     state.received.clear();
     state.capabilities.clear();
-    state.filter = ServerTextFilter(settings.username, settings.password);
+    std::vector<std::string> secrets = {settings.username, settings.password};
+    if (!settings.username.empty()) {
+        secrets.push_back(PlainResponse(settings));
+    }
+    state.filter = ServerTextFilter(secrets);
     state.dialogueDeadline =
         Clock::now() + std::chrono::milliseconds(settings.dialogueTimeoutMilliseconds);
 
@@ -369,11 +469,15 @@ SmtpReply SmtpClient::Send(const MailMessage& message) {
     }
     try {
         state.Login();
-        state.Command("RSET");
-        state.Expect(
-            state.Command("MAIL FROM:<" + sender.address + ">" + (smtpUtf8 ? " SMTPUTF8" : "")),
-            {250});
-        state.AddRecipients(recipients);
+        try {
+            state.Command("RSET");
+            state.Expect(
+                state.Command("MAIL FROM:<" + sender.address + ">" + (smtpUtf8 ? " SMTPUTF8" : "")),
+                {250});
+            state.AddRecipients(recipients);
+        } catch (const SmtpReplyError& error) {
+            state.RefusedWithoutLogin(error);
+        }
 
         const SmtpReply dataReply = state.Command("DATA");
         if (dataReply.code != 354) {

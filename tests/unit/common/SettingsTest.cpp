@@ -27,6 +27,10 @@ const struct {
     {Setting::Password, "SMTP", "Password", "geheim"},
     {Setting::Subject, "SMTP", "Subject", "Quarant\xC3\xA4ne"},
     {Setting::Message, "SMTP", "Message", "Ordner %s"},
+    {Setting::Auth, "SMTP", "Auth", "OAuth2"},
+    {Setting::OAuthTokenUrl, "SMTP", "OAuthTokenUrl", "https://login.example/t/oauth2/v2.0/token"},
+    {Setting::OAuthClientId, "SMTP", "OAuthClientId", "app-id"},
+    {Setting::OAuthScope, "SMTP", "OAuthScope", "https://mail.example/.default"},
     {Setting::Debug, "Debug", "Debug", "Y"},
 };
 
@@ -59,6 +63,8 @@ TEST_F(SettingsTest, MissingOrEmptyValueReadsAsTheDefaultOfItsReader) {
         {Setting::PasswordScrambled, "0", "1"},
         {Setting::SmtpPort, "25", "25"},
         {Setting::TlsIndex, "", "0"},
+        {Setting::OAuthScope, "https://outlook.office365.com/.default",
+         "https://outlook.office365.com/.default"},
     };
     Install();
     // Present but empty counts as missing: both kinds are in the file.

@@ -378,6 +378,24 @@ TEST_F(FilledFormTest, SavingWritesEveryKeyInOrderAndInItsStoredForm) {
     EXPECT_EQ(Stored("SMTP", "Password"), "Pw-neu-42");
 }
 
+// The login keys beyond user name and password have no fields: a save must leave them alone.
+TEST_F(FilledFormTest, SavingLeavesTheOAuthKeysAsTheyAre) {
+    const std::string url = "https://login.microsoftonline.com/contoso/oauth2/v2.0/token";
+    std::string settings = CompleteSettings();
+    settings.insert(settings.find("Subject="),
+                    "Auth=OAuth2\nOAuthTokenUrl=" + url +
+                        "\nOAuthClientId=app-id\nOAuthScope=https://outlook.office365.com/"
+                        ".default\n");
+    WriteSettings(settings);
+    OpenWindow();
+    view.texts[FC::PassEdt] = "neues-geheimnis";
+    form->Button1Click();
+    EXPECT_EQ(Stored("SMTP", "Auth"), "OAuth2");
+    EXPECT_EQ(Stored("SMTP", "OAuthTokenUrl"), url);
+    EXPECT_EQ(Stored("SMTP", "OAuthClientId"), "app-id");
+    EXPECT_EQ(Stored("SMTP", "OAuthScope"), "https://outlook.office365.com/.default");
+}
+
 TEST_F(FilledFormTest, IntervalBelowTenIsSavedAsTenWhileTheBoxKeepsItsText) {
     OpenWindow();
     struct Case {

@@ -128,19 +128,15 @@ TEST_F(ServiceExecuteTest, ChangeReadsMailSettingsInOrderAndKeepsSnapshotWhenMai
     const auto check = std::find(messages.begin(), messages.end(), "Service | Start Execute");
     ASSERT_NE(check, messages.end());
     // The comparison reads the folder (how often is its own business); the mail then reads its
-    // settings afresh, each once and in this order.
+    // settings afresh, each once and in this order (the OAuth keys only with Auth=OAuth2).
     const std::vector<std::pair<std::string, std::string>> mailSettings = {
-        {"General", "PassEncrypt"},
-        {"SMTP", "Password"},
-        {"SMTP", "Subject"},
-        {"General", "QPath"},
-        {"SMTP", "Message"},
-        {"SMTP", "SMTPServer"},
-        {"SMTP", "TLSIndex"},
-        {"SMTP", "SMTPPort"},
-        {"SMTP", "Username"},
-        {"SMTP", "To"},
-        {"SMTP", "From"}};
+        {"General", "PassEncrypt"}, {"SMTP", "Password"},
+        {"SMTP", "Subject"},        {"General", "QPath"},
+        {"SMTP", "Message"},        {"SMTP", "SMTPServer"},
+        {"SMTP", "TLSIndex"},       {"SMTP", "SMTPPort"},
+        {"SMTP", "Username"},       {"SMTP", "To"},
+        {"SMTP", "From"},           {"SMTP", "Auth"},
+    };
     const auto read = SettingsRead({check, messages.end()});
     const auto mail = std::find(read.begin(), read.end(), mailSettings.front());
     ASSERT_NE(mail, read.begin()) << "the folder was not read before the mail settings";
