@@ -21,6 +21,10 @@ enum class Setting {
     Password,
     Subject,
     Message,
+    Heartbeat,    // "Heartbeat", a span: the "still watching" mail after that much silence
+    MailGap,      // "MailGap", a span: the least time between two change mails
+    PingUrl,      // "PingUrl": fetched after a good check
+    PingFailUrl,  // "PingFailUrl": fetched after a failed check
     Debug,
 };
 
@@ -33,7 +37,7 @@ struct SettingEntry {
 };
 
 // In the order of Setting.
-inline constexpr std::array<SettingEntry, 14> SettingsTable = {{
+inline constexpr std::array<SettingEntry, 18> SettingsTable = {{
     {Setting::CheckInterval, "General", "QCheck", "10", "10"},
     {Setting::WatchedFolder, "General", "QPath", "", ""},
     {Setting::Notifications, "General", "QNotify", "", ""},
@@ -50,6 +54,11 @@ inline constexpr std::array<SettingEntry, 14> SettingsTable = {{
     {Setting::Password, "SMTP", "Password", "", ""},
     {Setting::Subject, "SMTP", "Subject", "", ""},
     {Setting::Message, "SMTP", "Message", "", ""},
+    // Missing in every settings file written before they existed: off, as then.
+    {Setting::Heartbeat, "General", "Heartbeat", "", ""},
+    {Setting::MailGap, "General", "MailGap", "", ""},
+    {Setting::PingUrl, "General", "PingUrl", "", ""},
+    {Setting::PingFailUrl, "General", "PingFailUrl", "", ""},
     {Setting::Debug, "Debug", "Debug", "", ""},
 }};
 

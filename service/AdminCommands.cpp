@@ -79,6 +79,9 @@ std::string AdministratorHelpText() {
            "ft den Ordner einmal; bei einer \xC3\x84nderung wird die Mail gesendet\n"
            "               und der neue Stand gespeichert (f\xC3\xBCr cron und \xC3\x9C"
            "berwachung)\n"
+           "  --status     zeigt, ob der Dienst l\xC3\xA4uft, seine letzte Pr\xC3\xBC"
+           "fung und Mail, den\n"
+           "               letzten Fehler und die Einstellungen Heartbeat, MailGap und Ping\n"
            "  --help       zeigt diese Hilfe\n"
            "  --version    zeigt die Version\n"
            "  /install     richtet die systemd-Unit ServiceQuarvis.service ein\n"
@@ -89,6 +92,11 @@ std::string AdministratorHelpText() {
            "2 unbekannter Schalter; bei --once auch 3: gepr\xC3\xBC"
            "ft, aber ein Ordner war nicht lesbar,\n"
            "4: f\xC3\xBCr diese Installation l\xC3\xA4uft schon ein Dienst oder --once.\n"
+           "--status: 0 letzte Pr\xC3\xBC"
+           "fung gut und aktuell, 1 letzte Pr\xC3\xBC"
+           "fung fehlgeschlagen,\n"
+           "3 letzte Pr\xC3\xBC"
+           "fung zu alt, 4 kein Dienst l\xC3\xA4uft f\xC3\xBCr diese Installation.\n"
            "Die Installation steht in $QUARVIS_HKLM (Vorgabe /etc/quarvis/hklm.reg).\n";
 }
 

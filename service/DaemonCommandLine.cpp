@@ -16,6 +16,7 @@ DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& argumen
     static const LongSwitch longSwitches[] = {
         {"--test-mail", AdministratorCommand::TestMail},
         {"--once", AdministratorCommand::CheckOnce},
+        {"--status", AdministratorCommand::Status},
         {"--help", AdministratorCommand::Help},
         {"--version", AdministratorCommand::Version},
     };
@@ -86,6 +87,12 @@ int RunParsed(const DaemonCommandLine& commandLine, const AdministratorCommands&
                 return commands.checkOnce();
             }
             usageError = "Unbekannter Schalter: --once";
+            break;
+        case AdministratorCommand::Status:
+            if (commands.status) {
+                return commands.status();
+            }
+            usageError = "Unbekannter Schalter: --status";
             break;
         case AdministratorCommand::None:
         case AdministratorCommand::UsageError:

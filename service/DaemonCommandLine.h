@@ -1,4 +1,4 @@
-// The administrator's switches of the Linux daemon ("--test-mail", "--once", "--help",
+// The administrator's switches of the Linux daemon ("--test-mail", "--once", "--status", "--help",
 // "--version") beside the registration switches, and what they do. The host asks for them before
 // anything else (the Windows program keeps its documented switches only and never asks).
 #pragma once
@@ -15,6 +15,7 @@ enum class AdministratorCommand {
     None,
     TestMail,    // "--test-mail"
     CheckOnce,   // "--once"
+    Status,      // "--status"
     Help,        // "--help"
     Version,     // "--version"
     UsageError,  // an unknown switch, or two commands at once
@@ -37,6 +38,7 @@ struct AdministratorCommands {
     // Each returns the exit status; left empty, its switch counts as unknown.
     std::function<int()> testMail;
     std::function<int()> checkOnce;
+    std::function<int()> status;
     std::string helpText;       // "--help": standard output; after a usage error, standard error
     std::string versionText;    // "--version"
     std::string daemonAccount;  // the two commands run as the daemon's account when started by root

@@ -8,6 +8,7 @@
 #include "QuarvisServiceUnit.h"
 #include "RegistryFiles.h"
 #include "ServicePolicy.h"
+#include "StatusCommand.h"
 #include "platform/service_host.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     AdministratorCommands commands;
     commands.testMail = [] { return TestMailCommand(std::cout, std::cerr); };
     commands.checkOnce = [&service] { return CheckOnceCommand(service, std::cerr); };
+    commands.status = [] { return StatusCommand(std::cout, std::cerr); };
     commands.helpText = AdministratorHelpText();
     commands.versionText = VersionText();
     commands.daemonAccount = identity.daemonAccount;

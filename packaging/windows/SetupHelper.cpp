@@ -6,7 +6,8 @@
 //                      the wanted state, 1 otherwise
 //   protect-settings   creates the settings file of the installation key when it is missing,
 //                      with a Subject and a Message that name the computer, the folder and the
-//                      files, and restricts it as the settings library does at every write;
+//                      files, a weekly heartbeat mail and a minute between two change mails,
+//                      and restricts it as the settings library does at every write;
 //                      exit 0 when nobody else may read it afterwards, 1 otherwise
 // Exit code 64 for a command it does not know.
 #include <cstdio>
@@ -26,6 +27,10 @@ constexpr int ExitUsage = 64;
 // wrote, which folder and which files. An existing file keeps whatever it says.
 const char* const DefaultSubject = "Quarvis: Änderung in der Quarantäne";
 const char* const DefaultMessage = "Auf %h hat sich der Quarantäne-Ordner %s geändert:%n%n%c";
+// A new installation proves its mail path once a week, and an outbreak cannot flood the inbox
+// until the provider blocks it. Existing files lack the keys and keep the old behaviour.
+const char* const DefaultHeartbeat = "7d";
+const char* const DefaultMailGap = "1min";
 
 int ProtectSettings() {
     ReadInstallPaths();
@@ -34,6 +39,8 @@ int ProtectSettings() {
     if (!platform::FileExists(IniFileName)) {
         WriteSetting(Setting::Subject, DefaultSubject);
         WriteSetting(Setting::Message, DefaultMessage);
+        WriteSetting(Setting::Heartbeat, DefaultHeartbeat);
+        WriteSetting(Setting::MailGap, DefaultMailGap);
     }
     platform::RestrictToOwner(IniFileName);
     return platform::IsReadableByOthers(IniFileName) ? ExitFailed : 0;

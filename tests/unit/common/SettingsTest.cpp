@@ -27,6 +27,10 @@ const struct {
     {Setting::Password, "SMTP", "Password", "geheim"},
     {Setting::Subject, "SMTP", "Subject", "Quarant\xC3\xA4ne"},
     {Setting::Message, "SMTP", "Message", "Ordner %s"},
+    {Setting::Heartbeat, "General", "Heartbeat", "7d"},
+    {Setting::MailGap, "General", "MailGap", "1min"},
+    {Setting::PingUrl, "General", "PingUrl", "https://ping.example.org/gut"},
+    {Setting::PingFailUrl, "General", "PingFailUrl", "https://ping.example.org/fail"},
     {Setting::Debug, "Debug", "Debug", "Y"},
 };
 
