@@ -23,7 +23,7 @@ std::string TargetShown(const std::optional<PingTarget>& target) {
 
 }  // namespace
 
-LifeSigns::LifeSigns(Reporter reportProblem, Pinger::Report pingReport)
+LifeSigns::LifeSigns(Reporter reportProblem, PingReporter pingReport)
     : WallClock([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
       Ticks(platform::TickCountMilliseconds),
       reportProblem_(std::move(reportProblem)),
@@ -113,6 +113,7 @@ void LifeSigns::CheckDone(bool good, const std::string& problem, std::uint64_t s
     status_.pingFailUrl = TargetShown(settings_.failPing);
     status_.settingProblems = settings_.problems;
     Write();
+    ReportPings();
     Ping(good);
 }
 
@@ -132,9 +133,8 @@ void LifeSigns::CheckFailed(const std::string& error) {
         // written (the same full disk, say) must not replace it.
     }
     if (settings_.failPing) {
-        if (!pinger_)
-            pinger_ = std::make_unique<Pinger>(PingGet, pingReport_, WallClock);
-        pinger_->SendAndWait(*settings_.failPing);
+        ThePinger().SendAndWait(*settings_.failPing);
+        ReportPings();
         lastPingGood_ = false;
         lastPingAt_ = Ticks();
     }
@@ -147,9 +147,7 @@ void LifeSigns::Ping(bool good) {
     const std::uint64_t now = Ticks();
     if (lastPingGood_ == good && now - lastPingAt_ < PingSpacingMilliseconds)
         return;
-    if (!pinger_)
-        pinger_ = std::make_unique<Pinger>(PingGet, pingReport_, WallClock);
-    pinger_->Send(*target);
+    ThePinger().Send(*target);
     lastPingGood_ = good;
     lastPingAt_ = now;
 }
@@ -184,9 +182,28 @@ void LifeSigns::Stopping() {
         platform::NotifyServiceManager("STOPPING=1");
 }
 
+Pinger& LifeSigns::ThePinger() {
+    // Made when the first ping is due: an installation without pings runs no thread for them.
+    if (!pinger_)
+        pinger_ = std::make_unique<Pinger>(PingGet, WallClock);
+    return *pinger_;
+}
+
+void LifeSigns::ReportPings() {
+    if (!pinger_)
+        return;
+    for (const Pinger::Failure& failure : pinger_->TakeFailures())
+        pingReport_(failure.message, failure.everyone);
+}
+
 void LifeSigns::FinishPings() {
     if (pinger_)
         pinger_->Drain();
+    ReportPings();
+}
+
+std::uint32_t LifeSigns::AliveTickMilliseconds() const {
+    return static_cast<std::uint32_t>(watchdogMilliseconds_ / 4);
 }
 
 void LifeSigns::Write() {

@@ -19,9 +19,10 @@
 class LifeSigns {
   public:
     using Reporter = std::function<void(const std::string& message)>;
+    // A failed ping; everyone: also for the event log / syslog (see Pinger::Failure).
+    using PingReporter = std::function<void(const std::string& message, bool everyone)>;
     // reportProblem: a refused setting (event log / syslog and standard error).
-    // pingReport: a failed ping (see Pinger::Report).
-    LifeSigns(Reporter reportProblem, Pinger::Report pingReport);
+    LifeSigns(Reporter reportProblem, PingReporter pingReport);
     ~LifeSigns();
     LifeSigns(const LifeSigns&) = delete;
     LifeSigns& operator=(const LifeSigns&) = delete;
@@ -67,8 +68,12 @@ class LifeSigns {
     void Alive();
     void Stopping();
 
-    // Waits for the pings in flight ("--once" ends right after).
+    // Tells the pings that failed since the last call; on the caller's thread.
+    void ReportPings();
+    // Waits for the pings in flight and tells their failures ("--once" ends right after).
     void FinishPings();
+    // How often a paused loop must still say Alive (0: no watchdog).
+    std::uint32_t AliveTickMilliseconds() const;
 
   private:
     void Write();
@@ -76,7 +81,8 @@ class LifeSigns {
     void MailAccepted(const char* kind, const std::vector<std::string>& refused);
 
     Reporter reportProblem_;
-    Pinger::Report pingReport_;
+    PingReporter pingReport_;
+    Pinger& ThePinger();
     std::string statusPath_;
     ServiceStatusRecord status_;
     LifeSignSettings settings_;

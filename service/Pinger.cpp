@@ -1,9 +1,10 @@
 #include "Pinger.h"
 
 #include <exception>
+#include <utility>
 
-Pinger::Pinger(Get get, Report report, WallClock wallClock)
-    : get_(std::move(get)), report_(std::move(report)), wallClock_(std::move(wallClock)) {
+Pinger::Pinger(Get get, WallClock wallClock)
+    : get_(std::move(get)), wallClock_(std::move(wallClock)) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -70,19 +71,18 @@ void Pinger::Fetch(const PingTarget& target, const std::function<bool()>& abortR
             return;  // the stop cut it off; nothing failed
         failure = error.what();
     }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::int64_t now = wallClock_();
     bool everyone = false;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        const std::int64_t now = wallClock_();
-        if (!lastEventReport_ || now - *lastEventReport_ >= EventReportSeconds ||
-            now < *lastEventReport_) {
-            lastEventReport_ = now;
-            everyone = true;
-        }
+    if (!lastEventReport_ || now - *lastEventReport_ >= EventReportSeconds ||
+        now < *lastEventReport_) {
+        lastEventReport_ = now;
+        everyone = true;
     }
-    try {
-        report_("Ping an " + target.display + " fehlgeschlagen: " + failure, everyone);
-    } catch (const std::exception&) {
-        // A debug log that cannot be written is the check's business, which will meet it too.
-    }
+    failures_.push_back({"Ping an " + target.display + " fehlgeschlagen: " + failure, everyone});
+}
+
+std::vector<Pinger::Failure> Pinger::TakeFailures() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(failures_, {});
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LifeSignSettings.h"
 
@@ -24,14 +25,17 @@ class Pinger {
                                   const std::function<bool()>& abortRequested)>;
     // A failed ping, in German, naming the target by scheme and host only. everyone: also for the
     // event log / syslog (at most once a day), else for the debug log alone.
-    using Report = std::function<void(const std::string& message, bool everyone)>;
+    struct Failure {
+        std::string message;
+        bool everyone = false;
+    };
     // The clock for "once a day", seconds.
     using WallClock = std::function<std::int64_t()>;
 
     static constexpr int TimeoutMilliseconds = 5000;
     static constexpr std::int64_t EventReportSeconds = 24 * 60 * 60;
 
-    Pinger(Get get, Report report, WallClock wallClock);
+    Pinger(Get get, WallClock wallClock);
     ~Pinger();
     Pinger(const Pinger&) = delete;
     Pinger& operator=(const Pinger&) = delete;
@@ -43,13 +47,16 @@ class Pinger {
     void SendAndWait(const PingTarget& target);
     // Waits until the thread has nothing left to do (tests, and the end of "--once").
     void Drain();
+    // The failures since the last call, for the caller's thread to tell: the debug log and the
+    // installation's paths belong to the service thread.
+    std::vector<Failure> TakeFailures();
 
   private:
     void Run();
     void Fetch(const PingTarget& target, const std::function<bool()>& abortRequested);
 
     Get get_;
-    Report report_;
+    std::vector<Failure> failures_;  // guarded by mutex_
     WallClock wallClock_;
     std::mutex mutex_;
     std::condition_variable wake_;

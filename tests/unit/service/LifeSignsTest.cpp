@@ -204,12 +204,12 @@ TEST(PingerTest, AStopDoesNotWaitForAPingInFlight) {
             aborted = true;
             throw std::runtime_error("abgebrochen");
         },
-        [](const std::string&, bool) { ADD_FAILURE() << "a cut-off ping is no failure"; },
         [] { return std::int64_t{0}; });
     pinger->Send({"http://127.0.0.1:9/", "http://127.0.0.1"});
     while (!started)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto before = std::chrono::steady_clock::now();
+    pinger->Send({"http://127.0.0.1:9/later", "http://127.0.0.1"});  // not sent: the stop wins
     pinger.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     EXPECT_TRUE(aborted);
