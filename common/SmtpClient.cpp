@@ -1,4 +1,4 @@
-// SMTP client: the dialogue (greeting, EHLO/HELO, STARTTLS, AUTH LOGIN, envelope, data, QUIT).
+// SMTP client: the dialogue (greeting, EHLO/HELO, STARTTLS, AUTH, envelope, data, QUIT).
 #include "SmtpClient.h"
 
 #include <algorithm>
@@ -26,6 +26,10 @@ constexpr std::size_t kMaximumReplyBytes = 1 << 20;
 constexpr std::size_t kMessageChunkBytes = 4096;
 
 constexpr std::string_view kCrLf = "\r\n";
+
+std::string PlainResponse(const SmtpSettings& settings) {
+    return std::string(1, '\0') + settings.username + '\0' + settings.password;
+}
 
 std::string ToUpperAscii(std::string text) {
     for (char& c : text) {
@@ -168,7 +172,9 @@ struct SmtpClient::State {
         return false;
     }
 
-    bool OffersLoginMechanism() const {
+    // The mechanisms of the AUTH lines, upper case, in the server's order.
+    std::vector<std::string> AuthMechanisms() const {
+        std::vector<std::string> mechanisms;
         for (const auto& line : capabilities) {
             const std::string upper = ToUpperAscii(line);
             if (upper.compare(0, 5, "AUTH ") != 0 && upper.compare(0, 5, "AUTH=") != 0) {
@@ -177,13 +183,18 @@ struct SmtpClient::State {
             std::size_t position = 5;
             while (position < upper.size()) {
                 const auto end = std::min(upper.find(' ', position), upper.size());
-                if (upper.compare(position, end - position, "LOGIN") == 0) {
-                    return true;
+                if (end > position) {
+                    mechanisms.push_back(upper.substr(position, end - position));
                 }
                 position = end + 1;
             }
         }
-        return false;
+        return mechanisms;
+    }
+
+    bool OffersMechanism(std::string_view mechanism) const {
+        const auto mechanisms = AuthMechanisms();
+        return std::find(mechanisms.begin(), mechanisms.end(), mechanism) != mechanisms.end();
     }
 
     void Greet() {
@@ -216,13 +227,20 @@ struct SmtpClient::State {
         Greet();
     }
 
+    // LOGIN where offered (what has always been used), else PLAIN (a stock Dovecot offers only
+    // that), else none: a relay that offers no mechanism lets the host send by its address.
     void Login() {
-        if (settings.username.empty() || !OffersLoginMechanism()) {
+        if (settings.username.empty()) {
             return;
         }
-        Expect(Command("AUTH LOGIN"), {334});
-        Expect(Command(base::Base64(settings.username)), {334});
-        Expect(Command(base::Base64(settings.password)), {235});
+        if (OffersMechanism("LOGIN")) {
+            Expect(Command("AUTH LOGIN"), {334});
+            Expect(Command(base::Base64(settings.username)), {334});
+            Expect(Command(base::Base64(settings.password)), {235});
+        } else if (OffersMechanism("PLAIN")) {
+            // RFC 4616 with an empty authorization identity, sent as the initial response.
+            Expect(Command("AUTH PLAIN " + base::Base64(PlainResponse(settings))), {235});
+        }
     }
 
     // One refused address must not cost the others their mail: it is reported and left out.
@@ -313,7 +331,11 @@ void SmtpClient::Connect(const SmtpSettings& settings) {
     state.stopGraceEnd.reset();
     state.received.clear();
     state.capabilities.clear();
-    state.filter = ServerTextFilter(settings.username, settings.password);
+    std::vector<std::string> secrets = {settings.username, settings.password};
+    if (!settings.username.empty()) {
+        secrets.push_back(PlainResponse(settings));
+    }
+    state.filter = ServerTextFilter(secrets);
     state.dialogueDeadline =
         Clock::now() + std::chrono::milliseconds(settings.dialogueTimeoutMilliseconds);
 

@@ -1,4 +1,5 @@
-// SMTP client for one plain-text mail, with optional implicit TLS or STARTTLS and AUTH LOGIN.
+// SMTP client for one plain-text mail, with optional implicit TLS or STARTTLS and AUTH LOGIN or
+// PLAIN.
 // Used by the service's notification mail and the settings window's test mail (see
 // mail/SendOneMail.h); the pieces it is made of are in mail/.
 #pragma once

@@ -28,7 +28,7 @@ done
 native_packages=(
   g++ cmake ninja-build make pkg-config libgtest-dev libbenchmark-dev libssl-dev libicu-dev
   libjpeg-dev python3-aiosmtpd openssl locales xvfb xauth x11-apps x11-utils imagemagick
-  dpkg-dev lintian debootstrap systemd-container
+  dpkg-dev lintian debootstrap systemd-container libcurl4-openssl-dev nlohmann-json3-dev
 )
 # The product is 32-bit Windows: mingw-w64 with the posix thread model (GoogleTest needs
 # std::mutex), 32-bit Wine and 32-bit OpenGL for the splash window (without libgl1:i386
@@ -37,7 +37,7 @@ native_packages=(
 windows_packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-tools
   wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libxcomposite1:i386
-  fonts-wine fonts-crosextra-carlito mesa-utils nsis
+  fonts-wine fonts-crosextra-carlito mesa-utils nsis nlohmann-json3-dev
 )
 # The second Wine target: the same sources built for 64-bit Windows under 64-bit Wine.
 win64_packages=(wine64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)

@@ -60,8 +60,8 @@ bool AppendPrintable(std::string_view text, std::size_t& budget, std::string& ou
 
 }  // namespace
 
-ServerTextFilter::ServerTextFilter(const std::string& username, const std::string& password) {
-    for (const std::string& secret : {username, password}) {
+ServerTextFilter::ServerTextFilter(const std::vector<std::string>& secrets) {
+    for (const std::string& secret : secrets) {
         if (!secret.empty()) {
             secrets_.push_back(secret);
             secrets_.push_back(base::Base64(secret));

@@ -9,13 +9,14 @@
 #include "mail/SmtpReply.h"
 
 // A hostile or broken server must not be able to overwrite what an administrator sees (escape
-// sequences, bare CR), flood it, or make us show the login it was sent: the forms of the user
-// name and password (clear and Base64, as AUTH LOGIN sends them) are masked first, then control
-// characters are shown escaped ("\x1B") and the text is cut with a mark.
+// sequences, bare CR), flood it, or make us show the login it was sent: every secret given (the
+// user name, the password, the exact strings an AUTH mechanism sends) is masked first in its
+// clear and its Base64 form, then control characters are shown escaped ("\x1B") and the text
+// is cut with a mark.
 class ServerTextFilter {
   public:
     ServerTextFilter() = default;
-    ServerTextFilter(const std::string& username, const std::string& password);
+    explicit ServerTextFilter(const std::vector<std::string>& secrets);
     // One piece of text; line breaks in it are escaped like every other control character.
     std::string Printable(std::string_view text) const;
     // A reply for showing: every line filtered, lines and characters bounded over the whole reply.

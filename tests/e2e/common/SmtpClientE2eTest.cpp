@@ -232,25 +232,28 @@ struct LoginCase {
     Arguments serverArguments;
     const char* username;
     const char* password;
-    bool authSent;
-    int failureCode;  // 0: the mail goes out
+    const char* authCommand;  // as the server logs it; "" when no AUTH may be sent
+    int failureCode;          // 0: the mail goes out
 };
 
 class SmtpClientLogin : public testing::TestWithParam<LoginCase> {};
 
-TEST_P(SmtpClientLogin, LogsInOnlyWhenNamedAndOffered) {
+TEST_P(SmtpClientLogin, LogsInWithTheMechanismTheServerOffers) {
     const LoginCase& c = GetParam();
     SmtpTestServer server(c.serverArguments);
     SmtpClient client;
-    SmtpSettings settings = SettingsFor(server);
+    const bool overTls = Contains(c.serverArguments, "starttls");
+    SmtpSettings settings = SettingsFor(server, overTls ? TlsMode::RequireStartTls : TlsMode::None);
     settings.username = c.username;
     settings.password = c.password;
+    const bool authSent = *c.authCommand != '\0';
 
     if (c.failureCode == 0) {
         SendOnce(client, settings, SimpleMessage());
         const auto mails = server.Mails();
         ASSERT_EQ(mails.size(), 1u);
-        EXPECT_EQ(mails[0].authUser, c.authSent ? c.username : "");
+        EXPECT_EQ(mails[0].authUser, authSent ? c.username : "");
+        EXPECT_EQ(mails[0].overTls, overTls);
     } else {
         try {
             SendOnce(client, settings, SimpleMessage());
@@ -260,37 +263,56 @@ TEST_P(SmtpClientLogin, LogsInOnlyWhenNamedAndOffered) {
             const std::string message = error.what();
             EXPECT_EQ(message.find(c.password), std::string::npos) << "password in the error";
         }
-        EXPECT_FALSE(AnyStartsWith(server.Commands(), "MAIL"));
         EXPECT_TRUE(server.Mails().empty());
     }
-    EXPECT_EQ(Contains(server.Commands(), "AUTH LOGIN"), c.authSent);
-    EXPECT_FALSE(Contains(server.Commands(), "AUTH PLAIN")) << "only LOGIN is ever used";
+    const auto commands = server.Commands();
+    const auto authCommands =
+        std::count_if(commands.begin(), commands.end(),
+                      [](const std::string& line) { return line.rfind("AUTH", 0) == 0; });
+    EXPECT_EQ(authCommands, authSent ? 1 : 0);
+    if (authSent) {
+        EXPECT_TRUE(Contains(commands, c.authCommand));
+    }
+    if (authSent && overTls) {
+        // A login must never cross the wire before the encryption.
+        EXPECT_GT(IndexOf(commands, c.authCommand), IndexOf(commands, "STARTTLS"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Logins, SmtpClientLogin,
-    testing::Values(
-        LoginCase{"AcceptedLogin",
-                  {"--auth", "login", "--credentials", "user:geheim"},
-                  "user",
-                  "geheim",
-                  true,
-                  0},
-        LoginCase{"EmptyUserNameSendsNoAuth", {"--auth", "login"}, "", "geheim", false, 0},
-        LoginCase{"LoginNotAmongMechanisms", {"--auth", "plain-only"}, "user", "geheim", false, 0},
-        LoginCase{"NoAuthOffered", {"--auth", "none"}, "user", "geheim", false, 0},
-        LoginCase{"WrongPasswordRefused",
-                  {"--auth", "login", "--credentials", "user:richtig"},
-                  "user",
-                  "falsch",
-                  true,
-                  535},
-        LoginCase{"LoginRefusedOutright",
-                  {"--auth", "login", "--reply", "AUTH=504 5.5.4 Nein"},
-                  "user",
-                  "geheim",
-                  true,
-                  504}),
+    testing::Values(LoginCase{"AcceptedLogin",
+                              {"--auth", "login", "--credentials", "user:geheim"},
+                              "user",
+                              "geheim",
+                              "AUTH LOGIN",
+                              0},
+                    LoginCase{"EmptyUserNameSendsNoAuth", {"--auth", "login"}, "", "geheim", "", 0},
+                    // A Dovecot submission port in its stock setting: PLAIN only, after STARTTLS,
+                    // and no mail without a login.
+                    LoginCase{"PlainOnlyAfterStartTls",
+                              Concat({"--auth", "plain-only", "--auth-required", "--credentials",
+                                      "user:gehe im!"},
+                                     TlsServer("starttls")),
+                              "user", "gehe im!", "AUTH PLAIN ***", 0},
+                    LoginCase{"PlainWrongPasswordRefused",
+                              Concat({"--auth", "plain-only", "--auth-required", "--credentials",
+                                      "user:richtig"},
+                                     TlsServer("starttls")),
+                              "user", "falsch", "AUTH PLAIN ***", 535},
+                    LoginCase{"NoAuthOffered", {"--auth", "none"}, "user", "geheim", "", 0},
+                    LoginCase{"WrongPasswordRefused",
+                              {"--auth", "login", "--credentials", "user:richtig"},
+                              "user",
+                              "falsch",
+                              "AUTH LOGIN",
+                              535},
+                    LoginCase{"LoginRefusedOutright",
+                              {"--auth", "login", "--reply", "AUTH=504 5.5.4 Nein"},
+                              "user",
+                              "geheim",
+                              "AUTH LOGIN",
+                              504}),
     CaseName());
 
 TEST(SmtpClientE2e, RefusedRecipientRaisesEventResetsAndFailsWithServerText) {

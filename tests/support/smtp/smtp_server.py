@@ -179,6 +179,8 @@ def parse_arguments(argv):
     parser.add_argument("--credentials", metavar="USER:PASSWORD",
                         help="the only login accepted (default: any)")
     parser.add_argument("--refuse-auth", action="store_true", help="refuse every login")
+    parser.add_argument("--auth-required", action="store_true",
+                        help="refuse MAIL before a login with 530 5.7.0")
     parser.add_argument("--refuse-recipient", action="append", default=[], metavar="ADDRESS")
     parser.add_argument("--reply", action="append", default=[], metavar="COMMAND=REPLY",
                         help="answer COMMAND (%s) with REPLY; '\\n' separates reply lines"
@@ -233,6 +235,7 @@ async def serve(options):
             return TestSMTP(options, recorder, handler,
                             hostname="quarvis-test.localdomain", ident="Quarvis test server",
                             tls_context=starttls, auth_require_tls=False,
+                            auth_required=options.auth_required,
                             auth_exclude_mechanism=exclude, authenticator=handler.authenticate)
 
         server = await loop.create_server(

@@ -23,36 +23,21 @@ source "$(dirname "$0")/../lib.sh"
 
 sh "$smtp_folder/make_ca.sh" "$work/certs" >/dev/null
 
-# start_server NAME OPTIONS...: starts a server in the background; its port lands in $work/NAME.port.
-start_server() {
-    local name=$1
-    shift
-    /usr/bin/python3 "$smtp_folder/smtp_server.py" --port-file "$work/$name.port" \
-        --maildir "$work/$name.mail" "$@" >"$work/$name.log" 2>&1 &
-    server_pids+=($!)
+# shellcheck source=tests/support/test_servers.sh
+source "$smtp_folder/../test_servers.sh"
+start_server() {  # NAME OPTIONS...
+    start_test_server "$1" "$smtp_folder/smtp_server.py" --maildir "$work/$1.mail" "${@:2}"
 }
-certificate() { echo --cert "$work/certs/$1.pem" --key "$work/certs/$1.key"; }
 
 # shellcheck disable=SC2046  # the certificate options are meant to split
 {
-    start_server implicit --tls implicit $(certificate server)
-    start_server starttls --tls starttls $(certificate server)
-    start_server wronghost --tls implicit $(certificate wronghost)
-    start_server selfsigned --tls implicit $(certificate selfsigned)
+    start_server implicit --tls implicit $(server_certificate server)
+    start_server starttls --tls starttls $(server_certificate server)
+    start_server wronghost --tls implicit $(server_certificate wronghost)
+    start_server selfsigned --tls implicit $(server_certificate selfsigned)
     start_server silent --silent
 }
-
-for name in implicit starttls wronghost selfsigned silent; do
-    for _ in $(seq 200); do
-        [ -s "$work/$name.port" ] && break
-        sleep 0.05
-    done
-    if [ ! -s "$work/$name.port" ]; then
-        echo "tls_tests.sh: the $name server did not start:" >&2
-        cat "$work/$name.log" >&2
-        exit 1
-    fi
-done
+wait_for_test_servers implicit starttls wronghost selfsigned silent
 
 export QUARVIS_TLS_CA_FILE QUARVIS_TLS_MAIL_FOLDER
 QUARVIS_TLS_CA_FILE=$(windows_path "$work/certs/ca.pem")

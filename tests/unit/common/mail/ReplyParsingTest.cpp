@@ -67,7 +67,7 @@ TEST(SmtpReplyErrorTest, MessageNamesTheCodeBeforeTheReplyText) {
 TEST(TakeReplyTest, LineThatIsNoReplyIsShownThroughTheFilter) {
     std::string received = "\x1B]0;pwned\x07 c2VjcmV0\r\n";
     try {
-        TakeReply(received, ServerTextFilter("user", "secret"));
+        TakeReply(received, ServerTextFilter({"user", "secret"}));
         FAIL() << "no error";
     } catch (const SmtpError& error) {
         EXPECT_STREQ(error.what(), "Ungültige Antwort des SMTP-Servers: \\x1B]0;pwned\\x07 ***");

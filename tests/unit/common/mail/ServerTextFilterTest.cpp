@@ -9,7 +9,7 @@
 namespace {
 
 TEST(ServerTextFilterTest, MasksTheLoginEscapesControlsAndBoundsTheText) {
-    const ServerTextFilter filter("quarvis", "Gehe1m!");
+    const ServerTextFilter filter({"quarvis", "Gehe1m!"});
     struct Case {
         std::string text;
         std::string shown;
@@ -44,7 +44,7 @@ TEST(ServerTextFilterTest, MasksTheLoginEscapesControlsAndBoundsTheText) {
 }
 
 TEST(ServerTextFilterTest, ReplyKeepsItsCodeAndABoundedNumberOfLines) {
-    const ServerTextFilter filter("quarvis", "Gehe1m!");
+    const ServerTextFilter filter({"quarvis", "Gehe1m!"});
     SmtpReply reply{554, std::vector<std::string>(10000, "Zeile")};
     reply.lines[0] = "R2VoZTFtIQ==";
     const SmtpReply shown = filter.Printable(reply);
