@@ -1,10 +1,10 @@
 #include "LifeSignSettings.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "LoadFunctions.h"
 #include "base/text_lines.h"
+#include "base/url.h"
 #include "platform/printable.h"
 
 namespace {
@@ -31,54 +31,6 @@ std::string AsciiLower(std::string text) {
             c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
-}
-
-// Host names, IPv4 addresses and what libcurl takes for a host besides; IPv6 comes in brackets.
-bool IsHostCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_';
-}
-
-// Why the authority (what lies between "//" and the path) names no host; empty when it does.
-// host receives the host as the display shows it.
-std::string CheckAuthority(const std::string& authority, std::string& host) {
-    // A user name and password in the URL are dropped from the display, never shown.
-    const std::size_t at = authority.rfind('@');
-    const std::string hostAndPort = at == std::string::npos ? authority : authority.substr(at + 1);
-    std::string port;
-    if (hostAndPort.starts_with('[')) {
-        const std::size_t close = hostAndPort.find(']');
-        if (close == std::string::npos)
-            return "die IPv6-Adresse ist nicht mit ] geschlossen";
-        host = hostAndPort.substr(0, close + 1);
-        const std::string inner = host.substr(1, host.size() - 2);
-        if (inner.empty() || !std::all_of(inner.begin(), inner.end(), [](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
-            }))
-            return "die IPv6-Adresse ist ung\xC3\xBCltig";
-        const std::string rest = hostAndPort.substr(close + 1);
-        if (!rest.empty()) {
-            if (!rest.starts_with(':'))
-                return "nach der IPv6-Adresse steht etwas anderes als eine Portnummer";
-            port = rest.substr(1);
-        }
-    } else {
-        const std::size_t colon = hostAndPort.find(':');
-        host = hostAndPort.substr(0, colon);
-        if (colon != std::string::npos)
-            port = hostAndPort.substr(colon + 1);
-        if (!std::all_of(host.begin(), host.end(), IsHostCharacter))
-            return "der Rechnername enth\xC3\xA4lt unzul\xC3\xA4ssige Zeichen";
-    }
-    if (host.empty())
-        return "die Adresse nennt keinen Rechner";
-    if (hostAndPort.size() > host.size() && port.empty())
-        return "nach dem Doppelpunkt fehlt die Portnummer";
-    if (!port.empty()) {
-        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), IsDigit) ||
-            std::stoi(port) < 1 || std::stoi(port) > 65535)
-            return "die Portnummer ist ung\xC3\xBCltig";
-    }
-    return {};
 }
 
 }  // namespace
@@ -123,26 +75,26 @@ std::optional<PingTarget> ParsePingUrl(const std::string& text, std::string* pro
     const std::string url = base::Trim(text);
     if (url.empty())
         return refuse({});
-    // Blanks and control characters would be sent as part of the request line.
+    // Blanks and control characters would become part of the request line.
     if (std::any_of(url.begin(), url.end(),
                     [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }))
         return refuse("die Adresse enth\xC3\xA4lt Leer- oder Steuerzeichen");
-    const std::size_t schemeEnd = url.find("://");
-    const std::string scheme =
-        schemeEnd == std::string::npos ? std::string() : AsciiLower(url.substr(0, schemeEnd));
-    if (scheme != "http" && scheme != "https")
-        return refuse("die Adresse beginnt nicht mit http:// oder https://");
-    const std::size_t authorityBegin = schemeEnd + 3;
-    const std::size_t authorityEnd = url.find_first_of("/?#", authorityBegin);
-    std::string host;
-    const std::string why =
-        CheckAuthority(url.substr(authorityBegin, authorityEnd == std::string::npos
-                                                      ? std::string::npos
-                                                      : authorityEnd - authorityBegin),
-                       host);
-    if (!why.empty())
-        return refuse(why);
-    return PingTarget{url, scheme + "://" + AsciiLower(host)};
+    const std::optional<base::UrlParts> parts = base::ParseHttpUrl(url);
+    if (!parts) {
+        const std::size_t schemeEnd = url.find("://");
+        const std::string scheme =
+            schemeEnd == std::string::npos ? std::string() : AsciiLower(url.substr(0, schemeEnd));
+        if (scheme != "http" && scheme != "https")
+            return refuse("die Adresse beginnt nicht mit http:// oder https://");
+        const std::string authority =
+            url.substr(schemeEnd + 3, url.find_first_of("/?#", schemeEnd + 3) - schemeEnd - 3);
+        if (authority.find('@') != std::string::npos)
+            return refuse("Name und Kennwort geh\xC3\xB6ren nicht in die Adresse");
+        return refuse("die Adresse nennt keinen g\xC3\xBCltigen Rechner oder Port");
+    }
+    const bool ipv6 = parts->host.find(':') != std::string::npos;
+    const std::string host = AsciiLower(parts->host);
+    return PingTarget{url, parts->scheme + "://" + (ipv6 ? "[" + host + "]" : host)};
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <exception>
 
+#include "PingRequest.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/service_notify.h"
@@ -26,6 +27,7 @@ std::string TargetShown(const std::optional<PingTarget>& target) {
 LifeSigns::LifeSigns(Reporter reportProblem, PingReporter pingReport)
     : WallClock([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
       Ticks(platform::TickCountMilliseconds),
+      PingGet(HttpPing),
       reportProblem_(std::move(reportProblem)),
       pingReport_(std::move(pingReport)),
       problems_([this](const std::string& message) { reportProblem_(message); }) {}

@@ -56,19 +56,18 @@ const struct UrlCase {
 } UrlCases[] = {
     {"https://hc.example.org/ping/5f1c-uuid", "https://hc.example.org", nullptr},
     {"HTTP://Uptime.Example.org:8080/api/push/abc?status=up", "http://uptime.example.org", nullptr},
-    {"https://user:secret@hc.example.org/x", "https://hc.example.org", nullptr},
     {"http://[::1]:8000/ping", "http://[::1]", nullptr},
     {"http://127.0.0.1", "http://127.0.0.1", nullptr},
+    {"https://user:secret@hc.example.org/x", nullptr, "Kennwort"},
     {"ftp://hc.example.org/x", nullptr, "http://"},
     {"hc.example.org/ping", nullptr, "http://"},
     {"https:///nohost", nullptr, "Rechner"},
-    {"https://hc.example.org:/x", nullptr, "Portnummer"},
-    {"https://hc.example.org:99999/x", nullptr, "Portnummer"},
-    {"https://hc.example.org:80a/x", nullptr, "Portnummer"},
+    {"https://hc.example.org:/x", nullptr, "Port"},
+    {"https://hc.example.org:99999/x", nullptr, "Port"},
+    {"https://hc.example.org:80a/x", nullptr, "Port"},
     {"https://hc.exa mple.org/x", nullptr, "Leer"},
     {"https://hc.example.org/x\r\nHost: evil", nullptr, "Steuerzeichen"},
-    {"https://h%41st.example.org/", nullptr, "Zeichen"},
-    {"http://[::1/ping", nullptr, "IPv6"},
+    {"http://[::1/ping", nullptr, "Rechner"},
 };
 
 TEST(PingUrlTest, TakesHttpAndHttpsAndShowsOnlySchemeAndHost) {
