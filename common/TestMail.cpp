@@ -1,15 +1,11 @@
 #include "TestMail.h"
 
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
-#include "TextConversion.h"
 #include "mail/SendOneMail.h"
 
 namespace {
-
-constexpr int TlsPositions = 4;
 
 // Skips 1 to 3 digits at `at`; false when there are none or more than three.
 bool SkipDigits(std::string_view text, std::size_t& at) {
@@ -36,19 +32,9 @@ std::string_view WithoutEnhancedStatusCode(std::string_view line) {
 
 }  // namespace
 
-void SendTestMail(const TestMailSettings& mail, const SmtpEvents& events,
+void SendTestMail(const MailSettings& mail, const SmtpEvents& events,
                   const std::function<void(const SmtpReply& reply)>& showReply) {
-    SmtpSettings settings;
-    settings.host = mail.server;
-    if (mail.tlsPosition < 0 || mail.tlsPosition >= TlsPositions)
-        throw std::runtime_error("Keine TLS-Einstellung ausgewählt");
-    settings.tlsMode = TlsModeFromIndex(mail.tlsPosition);
-    int port = TextToInt(mail.port);
-    if (port < 1 || port > 65535)
-        throw ConversionError("'" + mail.port + "' ist kein gültiger Port");
-    settings.port = port;
-    settings.username = mail.username;
-    settings.password = mail.password;
+    const SmtpSettings settings = SmtpSettingsOf(mail);
 
     // A test mail to a list is sent to find out which addresses work: the refused ones belong
     // in the answer the user reads, not only in the debug log.
@@ -60,12 +46,11 @@ void SendTestMail(const TestMailSettings& mail, const SmtpEvents& events,
             events.onFailedRecipient(address, reply);
     };
     SmtpClient client(collecting);
-    SendOneMail(client, settings, {mail.from, mail.to, mail.subject, mail.body},
-                [&](const SmtpReply& reply) {
-                    SmtpReply shown = reply;
-                    shown.lines.insert(shown.lines.end(), refusals.begin(), refusals.end());
-                    showReply(shown);
-                });
+    SendOneMail(client, settings, MailMessageOf(mail), [&](const SmtpReply& reply) {
+        SmtpReply shown = reply;
+        shown.lines.insert(shown.lines.end(), refusals.begin(), refusals.end());
+        showReply(shown);
+    });
 }
 
 std::string TestMailResultText(const SmtpReply& reply) {

@@ -4,10 +4,11 @@
 #include <optional>
 
 #include "LoadFunctions.h"
-#include "MailText.h"
+#include "MultiLineValue.h"
 #include "PasswordStore.h"
 #include "TestMail.h"
 #include "TextConversion.h"
+#include "mail/TestMailBody.h"
 #include "platform/files.h"
 
 const char* const ApplicationTitle = "QuarvisService GUI";
@@ -284,15 +285,15 @@ void TForm1::SendMail(const std::string& mFrom, const std::string& mTo, const st
         IdSMTPFailedRecipient(address, reply);
     };
     events.onTlsNotAvailable = [this] { IdSMTPTLSNotAvailable(); };
-    const TestMailSettings mail{.from = mFrom,
-                                .to = mTo,
-                                .subject = mSubject,
-                                .body = mMessage,
-                                .server = mSMTPServer,
-                                .tlsPosition = view_.Position(FormControl::TLSCB),
-                                .port = mSMTPPort,
-                                .username = mUsername,
-                                .password = mPassword};
+    const MailSettings mail{.from = mFrom,
+                            .to = mTo,
+                            .subject = mSubject,
+                            .body = mMessage,
+                            .server = mSMTPServer,
+                            .tlsIndex = std::to_string(view_.Position(FormControl::TLSCB)),
+                            .port = mSMTPPort,
+                            .username = mUsername,
+                            .password = mPassword};
     // QUIT follows only when the box has been closed.
     SendTestMail(mail, events, [this](const SmtpReply& reply) {
         view_.ShowMessageBox("Informationen", TestMailResultText(reply),

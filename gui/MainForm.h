@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FormView.h"
-#include "SmtpClient.h"
+#include "mail/SmtpClient.h"
 
 // Application title; also the caption of the top-level error box.
 extern const char* const ApplicationTitle;      // "QuarvisService GUI"

@@ -4,11 +4,10 @@
 #include <stdexcept>
 
 #include "LoadFunctions.h"
-#include "MailText.h"
-#include "PasswordStore.h"
+#include "MailSettings.h"
 #include "QuarvisServiceUnit.h"
 #include "TestMail.h"
-#include "TextConversion.h"
+#include "mail/TestMailBody.h"
 #include "platform/printable.h"
 
 namespace {
@@ -20,29 +19,6 @@ constexpr int AlreadyRunningStatus = 4;
 // Error texts carry names, settings values and server text that others chose.
 void PrintError(std::ostream& err, const std::exception& error) {
     err << platform::PrintableText(error.what()) << std::endl;
-}
-
-// The window's fields after it has been filled from the settings file, in the same order and
-// with the same defaults and conversions (a stored TLS index outside the list selects nothing,
-// which SendTestMail refuses as the window does).
-TestMailSettings StoredTestMailSettings() {
-    TestMailSettings mail;
-    mail.from = ReadSetting(Setting::From, Reader::Window);
-    mail.to = ReadSetting(Setting::To, Reader::Window);
-    mail.server = ReadSetting(Setting::SmtpServer, Reader::Window);
-    mail.tlsPosition = TextToInt(ReadSetting(Setting::TlsIndex, Reader::Window));
-    mail.port = ReadSetting(Setting::SmtpPort, Reader::Window);
-    mail.subject = ReadSetting(Setting::Subject, Reader::Window);
-    const std::string messageTemplate =
-        DecodeMultiLineValue(ReadSetting(Setting::Message, Reader::Window));
-    mail.username = ReadSetting(Setting::Username, Reader::Window);
-    const bool scrambled =
-        StoredPasswordIsScrambled(ReadSetting(Setting::PasswordScrambled, Reader::AsStored));
-    mail.password =
-        PasswordFromStoredForm(ReadSetting(Setting::Password, Reader::Window), scrambled);
-    mail.body =
-        FormatTestMailBody(messageTemplate, ReadSetting(Setting::WatchedFolder, Reader::Window));
-    return mail;
 }
 
 // The window's box ends its lines with CR LF; a terminal and a log file want LF alone. Inside a
@@ -123,7 +99,15 @@ int TestMailCommand(std::ostream& out, std::ostream& err) {
     try {
         CheckInstallation();
         DebugEnabled = ReadDebugMode();
-        SendTestMail(StoredTestMailSettings(), {}, [&out](const SmtpReply& reply) {
+        // The fields as the window shows them after it has been filled from the settings file (a
+        // stored TLS index outside the list selects nothing, which the send refuses as the
+        // window does).
+        const MailSettings mail =
+            ReadMailSettings(MailSettingsReader::Window,
+                             [](const std::string& messageTemplate, const std::string& folder) {
+                                 return FormatTestMailBody(messageTemplate, folder);
+                             });
+        SendTestMail(mail, {}, [&out](const SmtpReply& reply) {
             out << PrintableLines(TestMailResultText(reply)) << std::endl;
         });
         return 0;

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "LoadFunctions.h"
-#include "SmtpClient.h"
+#include "mail/SmtpClient.h"
 
 std::vector<std::string> MissingSettings() {
     std::vector<std::string> missing;

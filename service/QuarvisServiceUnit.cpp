@@ -4,63 +4,23 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "IncompleteSettings.h"
 #include "LoadFunctions.h"
-#include "MailText.h"
-#include "PasswordStore.h"
 #include "SnapshotComparison.h"
 #include "SnapshotFile.h"
 #include "TextConversion.h"
-#include "mail/SendOneMail.h"
+#include "mail/ChangeList.h"
+#include "mail/SmtpError.h"
 #include "platform/clock.h"
 #include "platform/collate.h"
-#include "platform/computer_name.h"
 #include "platform/eventlog.h"
 #include "platform/files.h"
-#include "platform/registry.h"
 #include "platform/text.h"
-
-const char* const ServiceName = "ServiceQuarvis";
-const char* const ServiceDisplayName = "Quarvis Service";
-
-std::string ServiceDescription() {
-    return std::string(QUARVIS_MAKER_WEB) +
-           " | Dieser Dienst \xC3\xBC"
-           "berwacht den Quarant\xC3\xA4ne-Ornder des Virenscanners und benachrichtigt Sie bei "
-           "Ver\xC3\xA4nderungen per Mail";
-}
 
 namespace {
 
 constexpr std::uint32_t PauseMilliseconds = 1000;
 
-std::string ServiceKeyPath() {
-    return std::string("SYSTEM\\CurrentControlSet\\Services\\") + ServiceName;
-}
-std::string EventSourceKeyPath() {
-    return std::string("SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\") +
-           ServiceName;
-}
-// Error, warning and information events.
-constexpr unsigned long EventTypesSupported = 7;
-
 }  // namespace
-
-void ChangeBurst::Notice(std::uint64_t now) {
-    if (!pending_) {
-        pending_ = true;
-        first_ = now;
-    }
-    due_ = std::min(now + QuietMilliseconds, first_ + LongestMilliseconds);
-}
-
-void ChangeBurst::CheckAt(std::uint64_t now) {
-    if (!pending_) {
-        first_ = now;
-    }
-    pending_ = true;
-    due_ = now;
-}
 
 TServiceQuarvis::TServiceQuarvis() : Now(platform::TickCountMilliseconds) {
     SmtpEvents events;
@@ -293,26 +253,6 @@ void TServiceQuarvis::RunCheck() {
     DebugLog("Service | Execute");
 }
 
-void TServiceQuarvis::MailChange() {
-    // The settings are read afresh for every change, in this order (the debug log shows it).
-    const std::string passEncrypt = ReadSetting(Setting::PasswordScrambled, Reader::Service);
-    const std::string password =
-        PasswordFromStoredForm(ReadSetting(Setting::Password, Reader::Service), passEncrypt != "0");
-    const std::string subject = ReadSetting(Setting::Subject, Reader::Service);
-    const std::string folder = ReadSetting(Setting::WatchedFolder, Reader::Service);
-    const std::string body = FormatMailBody(
-        DecodeMultiLineValue(ReadSetting(Setting::Message, Reader::Service)), folder,
-        RenderChangeList(LastChanges.added, LastChanges.removed, folder, LastChanges.notKept),
-        platform::ComputerName());
-    const std::string server = ReadSetting(Setting::SmtpServer, Reader::Service);
-    const std::string tlsIndex = ReadSetting(Setting::TlsIndex, Reader::Service);
-    const std::string port = ReadSetting(Setting::SmtpPort, Reader::Service);
-    const std::string username = ReadSetting(Setting::Username, Reader::Service);
-    const std::string to = ReadSetting(Setting::To, Reader::Service);
-    const std::string from = ReadSetting(Setting::From, Reader::Service);
-    SendMail(from, to, subject, body, server, tlsIndex, port, username, password);
-}
-
 bool TServiceQuarvis::CompareQuarantine() {
     CheckSettingsFile();  // gone since the start, every setting would read as empty
     LastChanges = {};
@@ -366,8 +306,8 @@ bool TServiceQuarvis::CompareQuarantine() {
     return false;
 }
 
-void TServiceQuarvis::ReportUnreadableFolder(const std::string& message, bool begins) {
-    // A folder whose changes go unnoticed is an error; that it is readable again, a notice.
+void TServiceQuarvis::ReportUnreadableOrIncomplete(const std::string& message, bool begins) {
+    // A blind spot that begins is an error; one that ends, a notice.
     if (begins) {
         platform::ReportErrorEvent(ServiceName, message);
     } else {
@@ -387,85 +327,4 @@ void TServiceQuarvis::ForgetNewSnapshot() {
     newSnapshotPending = false;
     newSnapshot.Clear();
     std::vector<std::size_t>().swap(newSnapshotOrder);
-}
-
-void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
-                               const std::string& mSubject, const std::string& mMessage,
-                               const std::string& mSMTPServer, const std::string& mTLSIndex,
-                               const std::string& mSMTPPort, const std::string& mUsername,
-                               const std::string& mPassword) {
-    const MailMessage message{mFrom, mTo, mSubject, mMessage};
-    SmtpSettings settings;
-    settings.host = mSMTPServer;
-    settings.tlsMode = TlsModeFromIndex(TextToInt(mTLSIndex));
-    // After the TLS mode, so the port passed in wins in every mode.
-    settings.port = TextToInt(mSMTPPort);
-    settings.username = mUsername;
-    settings.password = mPassword;
-    settings.connectTimeoutMilliseconds = 2000;
-    settings.readTimeoutMilliseconds = 2000;
-    settings.abortRequested = [this] {
-        return runningContext != nullptr && runningContext->StopRequested();
-    };
-    settings.stopDeferred = [this](int milliseconds) {
-        DebugLog("Service | Stopp: warte bis zu " + std::to_string(milliseconds / 1000) +
-                 " s auf die Antwort des SMTP-Servers zur gesendeten Mail");
-        if (runningContext != nullptr) {
-            runningContext->ReportStopWait(milliseconds);
-        }
-    };
-    refusedRecipients.clear();
-    // Reported once the server has taken the mail for the others; when it took it for none, the
-    // send fails with the server's refusal instead.
-    SendOneMail(*IdSMTP, settings, message,
-                [this](const SmtpReply&) { ReportRefusedRecipients(); });
-}
-
-void TServiceQuarvis::ReportRefusedRecipients() const {
-    for (const auto& [address, reply] : refusedRecipients) {
-        const std::string message = RefusedRecipientText(address, reply);
-        platform::ReportErrorEvent(ServiceName, message);
-        DebugLog("Service | " + message);
-    }
-}
-
-void TServiceQuarvis::IdSMTPConnected() {
-    DebugLog("SMTP | OnConnected");
-}
-void TServiceQuarvis::IdSMTPDisconnected() {
-    DebugLog("SMTP | OnDisconnected");
-}
-void TServiceQuarvis::IdSMTPFailedRecipient(const std::string& address) {
-    DebugLog("SMTP | OnFailedRecipient | " + address);
-}
-void TServiceQuarvis::IdSMTPStatus(const std::string& statusText) {
-    DebugLog("SMTP | OnStatus | " + statusText);
-}
-void TServiceQuarvis::IdSMTPTLSNotAvailable() {
-    DebugLog("SMTP | OnTLSNotAvailable");
-}
-void TServiceQuarvis::IdSMTPWork() {
-    DebugLog("SMTP | OnWork");
-}
-
-void TServiceQuarvis::ServiceAfterInstall() {
-    ReadInstallPaths();
-    DebugLog("Service | Service Install");
-    // The service key is made by whoever registered the service; the description goes with it.
-    if (auto serviceKey = platform::WritableRegistryKey::OpenExisting(
-            platform::RegistryRoot::LocalMachine, ServiceKeyPath())) {
-        serviceKey->WriteString("Description", ServiceDescription());
-    }
-    auto eventSource = platform::WritableRegistryKey::OpenOrCreate(
-        platform::RegistryRoot::LocalMachine, EventSourceKeyPath());
-    eventSource.WriteString("EventMessageFile", platform::ProgramPath());
-    eventSource.WriteDword("TypesSupported", EventTypesSupported);
-}
-
-void TServiceQuarvis::ServiceAfterUninstall() {
-    ReadInstallPaths();
-    DebugLog("Service | Service Uninstall");
-    if (platform::RegistryKeyExists(platform::RegistryRoot::LocalMachine, EventSourceKeyPath())) {
-        platform::DeleteRegistryTree(platform::RegistryRoot::LocalMachine, EventSourceKeyPath());
-    }
 }

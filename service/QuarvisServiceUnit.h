@@ -1,6 +1,8 @@
-// The service object: the monitoring loop, the quarantine comparison, the notification mail and
-// the install handlers. The host (Windows service control manager or POSIX daemon) only starts,
-// stops and pauses it through platform::ServiceContext.
+// The service object: the monitoring loop and the quarantine comparison (QuarvisServiceUnit.cpp).
+// Its other members lie in files of their own: the change mail (ChangeMail.cpp), the SMTP debug
+// handlers (SmtpDebugLog.cpp) and the install handlers' registry entries
+// (ServiceRegistration.cpp). The host (Windows service control manager or POSIX daemon) only
+// starts, stops and pauses it through platform::ServiceContext.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "ChangeBurst.h"
 #include "IncompleteSettings.h"
-#include "SmtpClient.h"
+#include "ServiceRegistration.h"
 #include "UnreadableFolders.h"
+#include "mail/SmtpClient.h"
 #include "platform/change_watch.h"
 #include "platform/service_host.h"
-
-// Texts of the service's identity and of its registry entries.
-extern const char* const ServiceName;         // "ServiceQuarvis"
-extern const char* const ServiceDisplayName;  // "Quarvis Service"
-std::string ServiceDescription();             // maker's web address | German description
 
 // What a check that found a change saw: the full paths (as listed) that came and went, each in
 // snapshot order. Compared exactly, so a rename that only changes letter case is one removed and
@@ -30,29 +29,6 @@ struct QuarantineChanges {
     std::vector<std::string> added;
     std::vector<std::string> removed;
     std::size_t notKept = 0;  // changes beyond the two lists
-};
-
-// When change notifications start the check: once the tree has been quiet for about a second,
-// and at the latest about three seconds after the first of them, so that a scanner moving
-// hundreds of files gives one mail or two, not one per file. Times are in milliseconds of a
-// monotonic clock.
-class ChangeBurst {
-  public:
-    static constexpr std::uint64_t QuietMilliseconds = 1000;
-    static constexpr std::uint64_t LongestMilliseconds = 3000;
-
-    void Notice(std::uint64_t now);
-    // A change that waited while the service was paused: checked without waiting for quiet.
-    void CheckAt(std::uint64_t now);
-    bool Pending() const { return pending_; }
-    std::uint64_t DueAt() const { return due_; }
-    bool Due(std::uint64_t now) const { return pending_ && now >= due_; }
-    void Clear() { pending_ = false; }
-
-  private:
-    bool pending_ = false;
-    std::uint64_t first_ = 0;
-    std::uint64_t due_ = 0;
 };
 
 class TServiceQuarvis {
@@ -153,8 +129,9 @@ class TServiceQuarvis {
     std::string newSnapshotPath;
     platform::PathList newSnapshot;
     std::vector<std::size_t> newSnapshotOrder;
-    static void ReportUnreadableFolder(const std::string& message, bool begins);
-    UnreadableFolderReport unreadableFolders{ReportUnreadableFolder};
-    // Settings that cannot give a mail are a blind spot as well, told on the same channels.
-    IncompleteSettingsReport incompleteSettings{ReportUnreadableFolder};
+    // An unreadable folder and settings that cannot give a mail are both blind spots, told on
+    // the same channels: an error when one begins, a notice when it ends.
+    static void ReportUnreadableOrIncomplete(const std::string& message, bool begins);
+    UnreadableFolderReport unreadableFolders{ReportUnreadableOrIncomplete};
+    IncompleteSettingsReport incompleteSettings{ReportUnreadableOrIncomplete};
 };

@@ -3,10 +3,10 @@
 #include <string_view>
 #include <utility>
 
-#include "MailText.h"
 #include "base/text_lines.h"
 #include "mail/ServerTextFilter.h"
 #include "mail/SmtpError.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ bool IsDigit(char c) {
 
 // True when the text is UTF-8 without a character that changes the display.
 bool IsShownAsItIs(const std::string& text) {
-    return PrintableName(text) == text;
+    return platform::PrintableText(text) == text;
 }
 
 bool IsAsciiLetterOrDigit(char c) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "SmtpClient.h"
+#include "mail/SmtpClient.h"
 
 // Checks both addresses before anything connects, then connects, sends and says goodbye (QUIT).
 // accepted (may be empty) gets the server's reply to the end of the message while the connection

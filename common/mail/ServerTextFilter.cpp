@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "MailText.h"
 #include "base/base64.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ constexpr std::string_view kCutMark = " [...gekürzt]";
 constexpr std::string_view kSecretMask = "***";
 
 // Where printable text may be cut at or before limit without splitting a UTF-8 sequence or one
-// of PrintableName's escapes ("\x1B", "\n", "\u{202E}"), none of which is longer than 8 bytes.
+// of platform::PrintableText's escapes ("\x1B", "\n", "\u{202E}"), none of which is longer than 8
+// bytes.
 std::size_t SafeCut(const std::string& text, std::size_t limit) {
     std::size_t cut = std::min(limit, text.size());
     while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
@@ -46,7 +47,7 @@ std::string Masked(std::string text, const std::vector<std::string>& secrets) {
 // Appends the printable form of text to out until the byte budget is spent; false when it was
 // cut (the mark then ends out).
 bool AppendPrintable(std::string_view text, std::size_t& budget, std::string& out) {
-    const std::string printable = PrintableName(std::string(text));
+    const std::string printable = platform::PrintableText(std::string(text));
     if (printable.size() <= budget) {
         out += printable;
         budget -= printable.size();

@@ -5,8 +5,8 @@
 
 #include "FormTestSupport.h"
 #include "LoadFunctions.h"
-#include "MailText.h"
 #include "MainForm.h"
+#include "MultiLineValue.h"
 #include "PasswordStore.h"
 #include "platform/files.h"
 

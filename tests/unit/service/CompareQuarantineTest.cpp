@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "MailText.h"
 #include "QuarvisServiceUnit.h"
 #include "ServiceFixture.h"
 #include "SnapshotFile.h"
+#include "mail/ChangeList.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "MailTestSupport.h"
-#include "SmtpClient.h"
+#include "mail/SmtpClient.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "MailTestSupport.h"
-#include "SmtpClient.h"
+#include "mail/SmtpClient.h"
 
 namespace {
 

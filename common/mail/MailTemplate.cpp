@@ -3,15 +3,12 @@
 //   "%" [index ":"] ["-"] [width] ["." precision] type
 // Width and precision count UTF-16 code units, as there.
 // "%c" is ours: that type needs a number there, so no template that worked can hold it.
-#include "MailText.h"
+#include "mail/MailTemplate.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "platform/computer_name.h"
-#include "platform/files.h"
-#include "platform/printable.h"
 #include "platform/text.h"
 
 namespace {
@@ -174,100 +171,4 @@ std::string FormatMailBody(const std::string& templateText, const std::string& f
         pos = reader.Position() + 1;
     }
     return body.Utf8();
-}
-
-std::string EncodeMultiLineValue(const std::string& text) {
-    std::string value;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            value += "%n";
-        } else {
-            value += text[i];
-        }
-    }
-    return value;
-}
-
-std::string DecodeMultiLineValue(const std::string& value) {
-    std::string text;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '%' && i + 1 < value.size()) {
-            if (value[i + 1] == 'n') {
-                text += "\r\n";
-                ++i;
-                continue;
-            }
-            if (value[i + 1] == '%') {  // a literal percent sign of the template stays a pair
-                text += "%%";
-                ++i;
-                continue;
-            }
-        }
-        text += value[i];
-    }
-    return text;
-}
-
-namespace {
-
-// The folder as the lister puts it in front of every path it lists.
-std::string FolderPrefix(std::string folder) {
-    if (!folder.empty() && folder.back() != '/' && folder.back() != platform::PathSeparator)
-        folder += platform::PathSeparator;
-    return folder;
-}
-
-std::string RelativeToFolder(const std::string& path, const std::string& folder) {
-    const std::string prefix = FolderPrefix(folder);
-    // A removed entry from a snapshot of another folder keeps its full path.
-    if (!prefix.empty() && path.size() > prefix.size() &&
-        path.compare(0, prefix.size(), prefix) == 0)
-        return path.substr(prefix.size());
-    return path;
-}
-
-}  // namespace
-
-std::string PrintableName(const std::string& name) {
-    return platform::PrintableText(name);
-}
-
-std::string RenderChangeList(const std::vector<std::string>& added,
-                             const std::vector<std::string>& removed, const std::string& folder,
-                             std::size_t notListed) {
-    const std::size_t total = added.size() + removed.size() + notListed;
-    std::string list;
-    std::size_t shown = 0;
-    const auto append = [&](const std::vector<std::string>& paths, const char* mark) {
-        for (const std::string& path : paths) {
-            if (shown == MaxChangeLines)
-                return;
-            if (shown > 0)
-                list += "\r\n";
-            list += mark + PrintableName(RelativeToFolder(path, folder));
-            ++shown;
-        }
-    };
-    append(added, "+ ");
-    append(removed, "\xE2\x88\x92 ");
-    if (shown < total)
-        list += "\r\n... und " + std::to_string(total - shown) + " weitere";
-    return list;
-}
-
-std::string FormatTestMailBody(const std::string& templateText, const std::string& folder,
-                               const std::string& hostName) {
-    const std::string prefix = FolderPrefix(folder);
-    // Marked, so that a test mail read in a hurry is not taken for an alarm.
-    const std::string sampleList =
-        std::string(TestMailSampleHeading) + "\r\n" +
-        RenderChangeList({prefix + "Beispiel" + platform::PathSeparator + "neue-datei.exe"},
-                         {prefix + "entfernte-datei.dll"}, folder);
-    return FormatMailBody(templateText, folder, sampleList, hostName);
-}
-
-std::string FormatTestMailBody(const std::string& templateText, const std::string& folder) {
-    return FormatTestMailBody(templateText, folder, platform::ComputerName());
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "SmtpClient.h"
 #include "SmtpTestServer.h"
 #include "mail/SendOneMail.h"
+#include "mail/SmtpClient.h"
 
 namespace {
 

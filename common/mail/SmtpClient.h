@@ -1,7 +1,7 @@
 // SMTP client for one plain-text mail, with optional implicit TLS or STARTTLS and AUTH LOGIN or
 // PLAIN.
 // Used by the service's notification mail and the settings window's test mail (see
-// mail/SendOneMail.h); the pieces it is made of are in mail/.
+// SendOneMail.h); the pieces it is made of lie beside it in common/mail/.
 #pragma once
 
 #include <functional>

@@ -1,10 +1,10 @@
 // The client's settings; the dialogue itself is covered end to end against a real server in
-// tests/e2e/common, the pieces it is made of in mail/.
+// tests/e2e/common/mail, the pieces it is made of beside this file.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "SmtpClient.h"
+#include "mail/SmtpClient.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SMTP client: the dialogue (greeting, EHLO/HELO, STARTTLS, AUTH, envelope, data, QUIT).
-#include "SmtpClient.h"
+#include "mail/SmtpClient.h"
 
 #include <algorithm>
 #include <array>
