@@ -121,7 +121,7 @@ int CheckOnceCommand(TServiceQuarvis& service, std::ostream& err) {
     try {
         const platform::InstanceLock lock = LockInstallation();
         service.ReadStartSettings();
-        service.RunCheck();
+        service.RunSingleCheck();
         // The check is done and its mail sent; a folder it could not read was reported above,
         // but cron and monitoring only see the status.
         return service.LastCheckMissedFolders() ? FolderNotReadStatus : 0;

@@ -116,7 +116,8 @@ void LifeSigns::CheckDone(bool good, const std::string& problem, std::uint64_t s
     status_.settingProblems = settings_.problems;
     Write();
     ReportPings();
-    Ping(good);
+    if (started_)
+        Ping(good);
 }
 
 void LifeSigns::CheckFailed(const std::string& error) {
@@ -209,6 +210,9 @@ std::uint32_t LifeSigns::AliveTickMilliseconds() const {
 }
 
 void LifeSigns::Write() {
+    // A check run without Start (the unit's own tests) has no status file to keep.
+    if (!started_)
+        return;
     status_.updated = WallClock();
     WriteStatusFile(statusPath_, status_);
 }

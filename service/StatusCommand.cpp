@@ -80,7 +80,7 @@ StatusReport BuildStatusReport(const std::optional<ServiceStatusRecord>& status,
         mail += " (" + s.lastMailKind + ")";
     Line(out, "Letzte Mail:            ", mail);
     for (const std::string& refused : s.refusedRecipients)
-        Line(out, "  abgelehnter Empf\xC3\xA4nger: ", refused);
+        Line(out, "                        ", refused);  // the refusal's own sentence
     Line(out, "Letzte \xC3\x84nderungsmail:   ", TimeOrNever(s.lastChangeMail, "noch keine"));
     if (s.changeHeldUntil)
         Line(out, "Wartende \xC3\x84nderung:      ",
@@ -130,7 +130,11 @@ ServiceRun ProbeServiceRun(const std::optional<ServiceStatusRecord>& status) {
 
 int StatusCommand(std::ostream& out, std::ostream& err) {
     try {
-        CheckInstallation();
+        // Only the snapshot's path matters here: a settings file that is missing or unreadable is
+        // the service's to report (and the status file then says so).
+        ReadInstallPaths();
+        if (DatabaseFileName.empty())
+            CheckInstallation();  // says what the installation key lacks
         const auto status = ReadStatusFile(StatusFilePath());
         const StatusReport report =
             BuildStatusReport(status, ProbeServiceRun(status), std::time(nullptr));

@@ -263,7 +263,7 @@ class StatusTest(LifeSignTestCase):
         code, text = self.status()
         self.assertEqual(code, STATUS_GOOD, text)
         for line in ("Dienst:                 läuft\n", ", in Ordnung", "(Änderung)",
-                     "abgelehnter Empfänger: weg@example.org", "Dateien im Stand:       1",
+                     "\n                        Der SMTP-Server hat den Empfänger weg@example.org abgelehnt: 550", "Dateien im Stand:       1",
                      "Heartbeat:              7d", "MailGap:                1min",
                      "PingUrl:                https://hc.example.org\n",
                      "PingFailUrl:            aus", "Letzter Fehler:         keiner"):
