@@ -61,10 +61,8 @@ std::optional<UrlParts> ParseHttpUrl(std::string_view url) {
     const std::string_view rest = url.substr(schemeEnd + 3);
     const auto authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
     const std::string_view authority = rest.substr(0, authorityEnd);
-    parts.pathAndQuery = std::string(rest.substr(authorityEnd));
-    if (parts.pathAndQuery.empty()) {
-        parts.pathAndQuery = "/";
-    }
+    const std::string_view pathAndQuery = rest.substr(authorityEnd);
+    parts.pathAndQuery.assign(pathAndQuery.empty() ? std::string_view("/") : pathAndQuery);
     // Credentials in the URL would travel to every proxy and land in every report.
     if (authority.find('@') != std::string_view::npos ||
         authority.find_first_of(" \t\r\n\\") != std::string_view::npos) {
@@ -105,13 +103,24 @@ std::optional<UrlParts> ParseHttpUrl(std::string_view url) {
 }
 
 std::string UrlOrigin(const UrlParts& parts) {
+    // Built by appending: "literal" + std::string makes GCC 12 report a false -Wrestrict in
+    // optimised builds.
+    std::string origin = parts.scheme;
+    origin += "://";
     const bool ipv6 = parts.host.find(':') != std::string::npos;
-    std::string origin = parts.scheme + "://" + (ipv6 ? "[" + parts.host + "]" : parts.host);
+    if (ipv6) {
+        origin += '[';
+    }
+    origin += parts.host;
+    if (ipv6) {
+        origin += ']';
+    }
     const auto known = std::find_if(kSchemes.begin(), kSchemes.end(), [&](const auto& entry) {
         return entry.scheme == parts.scheme;
     });
     if (known == kSchemes.end() || known->port != parts.port) {
-        origin += ":" + std::to_string(parts.port);
+        origin += ':';
+        origin += std::to_string(parts.port);
     }
     return origin;
 }

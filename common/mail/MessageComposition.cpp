@@ -199,6 +199,9 @@ std::string ComposeMessage(const MailMessage& message, const std::string& dateHe
     // Quoted-printable keeps the text intact through relays that only pass 7-bit data and
     // breaks long lines without changing them.
     header("Content-Transfer-Encoding", "quoted-printable");
+    // An alarm is no conversation (RFC 3834): out-of-office replies and list software must not
+    // answer it, nor loop with it.
+    header("Auto-Submitted", "auto-generated");
     text += kCrLf;
     // CR LF, LF and CR each end one line; a final line break starts no empty line.
     for (const std::string& line : base::SplitLines(message.body)) {

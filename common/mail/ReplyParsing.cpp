@@ -23,10 +23,25 @@ std::string SmtpReply::Text() const {
     return text;
 }
 
-SmtpReplyError::SmtpReplyError(const SmtpReply& reply)
-    : std::runtime_error(reply.Text().empty() ? std::to_string(reply.code)
-                                              : std::to_string(reply.code) + " " + reply.Text()),
-      reply_(reply) {}
+namespace {
+
+std::string ReplyErrorText(const SmtpReply& reply, const std::string& remedy) {
+    std::string text = std::to_string(reply.code);
+    if (!reply.Text().empty()) {
+        text += ' ';
+        text += reply.Text();
+    }
+    if (!remedy.empty()) {
+        text += "\r\n";
+        text += remedy;
+    }
+    return text;
+}
+
+}  // namespace
+
+SmtpReplyError::SmtpReplyError(const SmtpReply& reply, const std::string& remedy)
+    : std::runtime_error(ReplyErrorText(reply, remedy)), reply_(reply), remedy_(remedy) {}
 
 std::optional<SmtpReply> TakeReply(std::string& received, const ServerTextFilter& filter) {
     SmtpReply reply;

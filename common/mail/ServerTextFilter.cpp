@@ -63,11 +63,16 @@ bool AppendPrintable(std::string_view text, std::size_t& budget, std::string& ou
 
 ServerTextFilter::ServerTextFilter(const std::vector<std::string>& secrets) {
     for (const std::string& secret : secrets) {
-        if (!secret.empty()) {
-            secrets_.push_back(secret);
-            secrets_.push_back(base::Base64(secret));
-        }
+        Add(secret);
     }
+}
+
+void ServerTextFilter::Add(const std::string& secret) {
+    if (secret.empty()) {
+        return;
+    }
+    secrets_.push_back(secret);
+    secrets_.push_back(base::Base64(secret));
     std::sort(secrets_.begin(), secrets_.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }

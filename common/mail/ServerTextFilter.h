@@ -17,6 +17,8 @@ class ServerTextFilter {
   public:
     ServerTextFilter() = default;
     explicit ServerTextFilter(const std::vector<std::string>& secrets);
+    // One more secret, for one learnt during the dialogue (an access token).
+    void Add(const std::string& secret);
     // One piece of text; line breaks in it are escaped like every other control character.
     std::string Printable(std::string_view text) const;
     // A reply for showing: every line filtered, lines and characters bounded over the whole reply.

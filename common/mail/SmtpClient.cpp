@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "mail/LoginRemedy.h"
 
 namespace {
 
@@ -40,6 +41,12 @@ std::string ToUpperAscii(std::string text) {
     return text;
 }
 
+// Only the secret's way to another computer is worth a report; a relay on the same host is not.
+bool IsLoopbackHost(const std::string& host) {
+    return ToUpperAscii(host) == "LOCALHOST" || host.rfind("127.", 0) == 0 || host == "::1" ||
+           host == "[::1]";
+}
+
 }  // namespace
 
 TlsMode TlsModeFromIndex(int index) {
@@ -57,6 +64,9 @@ struct SmtpClient::State {
     std::vector<std::string> capabilities;  // EHLO reply lines after the greeting line
     ServerTextFilter filter;
     Clock::time_point dialogueDeadline;
+
+    // A user name is set, but the server offered no mechanism of SmtpAuth::Password.
+    bool loginSkipped = false;
 
     // Set while the reply to the final "." is awaited; the stop's grace once a stop has come then.
     bool awaitingFinalReply = false;
@@ -192,11 +202,6 @@ struct SmtpClient::State {
         return mechanisms;
     }
 
-    bool OffersMechanism(std::string_view mechanism) const {
-        const auto mechanisms = AuthMechanisms();
-        return std::find(mechanisms.begin(), mechanisms.end(), mechanism) != mechanisms.end();
-    }
-
     void Greet() {
         const std::string hostName = platform::LocalHostName();
         capabilities.clear();
@@ -227,20 +232,92 @@ struct SmtpClient::State {
         Greet();
     }
 
-    // LOGIN where offered (what has always been used), else PLAIN (a stock Dovecot offers only
-    // that), else none: a relay that offers no mechanism lets the host send by its address.
+    // Password: LOGIN where offered (what has always been used), else PLAIN (a stock Dovecot
+    // offers only that), else none: a relay that offers no mechanism lets the host send by its
+    // address. OAuth2: XOAUTH2 or nothing at all.
     void Login() {
+        loginSkipped = false;
         if (settings.username.empty()) {
             return;
         }
-        if (OffersMechanism("LOGIN")) {
-            Expect(Command("AUTH LOGIN"), {334});
-            Expect(Command(base::Base64(settings.username)), {334});
-            Expect(Command(base::Base64(settings.password)), {235});
-        } else if (OffersMechanism("PLAIN")) {
+        const std::vector<std::string> offered = AuthMechanisms();
+        const auto offers = [&offered](std::string_view mechanism) {
+            return std::find(offered.begin(), offered.end(), mechanism) != offered.end();
+        };
+        if (settings.auth == SmtpAuth::OAuth2) {
+            if (!offers("XOAUTH2")) {
+                throw SmtpError(NoXoauth2Text(offered));
+            }
+            LoginWithToken(offered);
+        } else if (offers("LOGIN")) {
+            ReportCleartextLogin("LOGIN");
+            ExpectLogin(Command("AUTH LOGIN"), 334, "LOGIN", offered);
+            ExpectLogin(Command(base::Base64(settings.username)), 334, "LOGIN", offered);
+            ExpectLogin(Command(base::Base64(settings.password)), 235, "LOGIN", offered);
+        } else if (offers("PLAIN")) {
+            ReportCleartextLogin("PLAIN");
             // RFC 4616 with an empty authorization identity, sent as the initial response.
-            Expect(Command("AUTH PLAIN " + base::Base64(PlainResponse(settings))), {235});
+            ExpectLogin(Command("AUTH PLAIN " + base::Base64(PlainResponse(settings))), 235,
+                        "PLAIN", offered);
+        } else {
+            loginSkipped = true;
         }
+    }
+
+    // A token the server refuses may have been revoked or have lost its rights since it was
+    // issued: one fresh token gets a second try, a second refusal is the error.
+    void LoginWithToken(const std::vector<std::string>& offered) {
+        ReportCleartextLogin("XOAUTH2");
+        for (bool fresh : {false, true}) {
+            if (!settings.accessToken) {
+                throw SmtpError("Für Auth=OAuth2 fehlt die Quelle des Zugriffstokens.");
+            }
+            const std::string token = settings.accessToken(fresh);
+            // Control-A (0x01) separates the fields (written apart: "\x01a" would be one
+            // hex escape).
+            constexpr char kSeparator = '\x01';
+            const std::string response = "user=" + settings.username + kSeparator + "auth=Bearer " +
+                                         token + kSeparator + kSeparator;
+            filter.Add(token);
+            filter.Add(response);
+            SmtpReply reply = Command("AUTH XOAUTH2 " + base::Base64(response));
+            // A refusal may first come as a challenge with the details in JSON (Google); the
+            // empty answer gets the final reply.
+            if (reply.code == 334) {
+                reply = Command("");
+            }
+            if (reply.code == 235) {
+                return;
+            }
+            if (reply.code != 535 || fresh) {
+                ExpectLogin(reply, 235, "XOAUTH2", offered);
+            }
+        }
+    }
+
+    void ExpectLogin(const SmtpReply& reply, int accepted, std::string_view mechanism,
+                     const std::vector<std::string>& offered) const {
+        if (reply.code != accepted) {
+            const SmtpReply shown = filter.Printable(reply);
+            throw SmtpReplyError(shown, LoginRemedy(shown, mechanism, offered));
+        }
+    }
+
+    void ReportCleartextLogin(const std::string& mechanism) const {
+        if (!connection->IsTls() && !IsLoopbackHost(settings.host) && events.onCleartextLogin) {
+            events.onCleartextLogin(mechanism, settings.host);
+        }
+    }
+
+    // A send without login refused with 530 although a user name is set: say why no login
+    // was made.
+    [[noreturn]] void RefusedWithoutLogin(const SmtpReplyError& error) const {
+        if (error.Reply().code != 530 || !loginSkipped) {
+            throw error;
+        }
+        throw SmtpReplyError(
+            error.Reply(),
+            NoUsableMechanismRemedy(AuthMechanisms(), !connection->IsTls() && Offers("STARTTLS")));
     }
 
     // One refused address must not cost the others their mail: it is reported and left out.
@@ -391,11 +468,15 @@ SmtpReply SmtpClient::Send(const MailMessage& message) {
     }
     try {
         state.Login();
-        state.Command("RSET");
-        state.Expect(
-            state.Command("MAIL FROM:<" + sender.address + ">" + (smtpUtf8 ? " SMTPUTF8" : "")),
-            {250});
-        state.AddRecipients(recipients);
+        try {
+            state.Command("RSET");
+            state.Expect(
+                state.Command("MAIL FROM:<" + sender.address + ">" + (smtpUtf8 ? " SMTPUTF8" : "")),
+                {250});
+            state.AddRecipients(recipients);
+        } catch (const SmtpReplyError& error) {
+            state.RefusedWithoutLogin(error);
+        }
 
         const SmtpReply dataReply = state.Command("DATA");
         if (dataReply.code != 354) {

@@ -27,12 +27,22 @@ enum class TlsMode {
 // Throws std::invalid_argument for an index outside 0..3.
 TlsMode TlsModeFromIndex(int index);
 
+// How the client logs in when a user name is set ("Auth" in the settings file).
+enum class SmtpAuth {
+    Password,  // LOGIN when offered, else PLAIN, else none (a relay that allows the host)
+    OAuth2,    // XOAUTH2 with a token from accessToken; a server without it is an error
+};
+
 struct SmtpSettings {
     std::string host;
     int port = 25;
     TlsMode tlsMode = TlsMode::None;
     std::string username;  // empty: no login
     std::string password;
+    SmtpAuth auth = SmtpAuth::Password;
+    // SmtpAuth::OAuth2: the bearer token for the mailbox username. fresh asks for a new one
+    // instead of one kept from before (the server refused that one). Its errors end the send.
+    std::function<std::string(bool fresh)> accessToken;
     int connectTimeoutMilliseconds = 2000;
     // Every reply must be complete within this time: a deadline for the whole reply, so a server
     // that trickles bytes or continuation lines cannot stretch it.
@@ -64,6 +74,9 @@ struct SmtpEvents {
     std::function<void(const std::string& address, const SmtpReply& reply)> onFailedRecipient;
     std::function<void()> onTlsNotAvailable;
     std::function<void()> onWork;
+    // Before a login goes to another computer over a connection without TLS, so that the
+    // secret travels in clear; gets the mechanism and the host.
+    std::function<void(const std::string& mechanism, const std::string& host)> onCleartextLogin;
 };
 
 class SmtpClient {

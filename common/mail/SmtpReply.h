@@ -12,13 +12,16 @@ struct SmtpReply {
     std::string Text() const;
 };
 
-// A reply other than the required one; what() is the reply code and the reply text. The client
+// A reply other than the required one; what() is the reply code and the reply text, then, on a
+// line of its own, what the administrator can do about it where the reply tells. The client
 // passes replies through its ServerTextFilter first.
 class SmtpReplyError : public std::runtime_error {
   public:
-    SmtpReplyError(const SmtpReply& reply);
+    explicit SmtpReplyError(const SmtpReply& reply, const std::string& remedy = {});
     const SmtpReply& Reply() const { return reply_; }
+    const std::string& Remedy() const { return remedy_; }
 
   private:
     SmtpReply reply_;
+    std::string remedy_;
 };

@@ -50,5 +50,9 @@ std::string WithoutUrlPath(std::string systemText, const base::UrlParts& url) {
     return systemText;
 }
 
+std::string ReplyTooLargeText(std::size_t maximumReplyBytes) {
+    return "more than " + std::to_string(maximumReplyBytes) + " bytes";
+}
+
 }  // namespace portable
 }  // namespace platform

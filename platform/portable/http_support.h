@@ -15,4 +15,7 @@ base::UrlParts HttpUrlParts(const std::string& url);
 // given, and a ping URL's path is its secret.
 std::string WithoutUrlPath(std::string systemText, const base::UrlParts& url);
 
+// The system text of HttpStep::ReplyTooLarge: the bound that the reply passed.
+std::string ReplyTooLargeText(std::size_t maximumReplyBytes);
+
 }  // namespace platform::portable

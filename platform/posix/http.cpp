@@ -150,9 +150,11 @@ class Request {
             }
         }
         if (result != CURLE_OK) {
-            const std::string detail =
-                errorText_[0] != '\0' ? errorText_.data() : curl_easy_strerror(result);
-            Fail(StepOf(result), result, detail);
+            const HttpStep step = StepOf(result);
+            Fail(step, result,
+                 step == HttpStep::ReplyTooLarge ? portable::ReplyTooLargeText(received_.limit)
+                 : errorText_[0] != '\0'         ? std::string(errorText_.data())
+                                                 : std::string(curl_easy_strerror(result)));
         }
         HttpReply reply;
         long status = 0;

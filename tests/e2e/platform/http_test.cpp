@@ -7,9 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/http.h"
 
 namespace {
@@ -28,13 +28,12 @@ std::string Environment(const char* name) {
 std::string Url(const char* server, const std::string& path = "/",
                 const std::string& scheme = "https") {
     const std::string port = Environment((std::string("QUARVIS_HTTP_PORT_") + server).c_str());
-    return scheme + "://127.0.0.1:" + port + path;
+    return scheme + "://localhost:" + port + path;
 }
 
 // The request log of the token server (one line per request).
 std::string RequestLog() {
-    std::ifstream log(Environment("QUARVIS_HTTP_REQUEST_LOG"));
-    return std::string(std::istreambuf_iterator<char>(log), {});
+    return platform::ReadFileBytes(Environment("QUARVIS_HTTP_REQUEST_LOG"));
 }
 
 platform::HttpOptions Quick() {
@@ -104,7 +103,7 @@ TEST_P(HttpClientFailures, NameStepAndHostButNeverThePath) {
         EXPECT_EQ(what.find("token=sehr"), std::string::npos) << what;
         EXPECT_EQ(error.SystemText().find("geheimer-pfad"), std::string::npos);
         if (error.Step() != platform::HttpStep::Url) {
-            EXPECT_EQ(error.Host(), "127.0.0.1");
+            EXPECT_EQ(error.Host(), "localhost");
             EXPECT_FALSE(error.Scheme().empty());
         }
     }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the HTTP client's test program against local test servers:
 #   http_tests.sh native TEST_EXE SUPPORT_FOLDER [GTEST_OPTIONS...]
-#   http_tests.sh wine   TEST_EXE SUPPORT_FOLDER [GTEST_OPTIONS...]   (inside scripts/wine/session.sh)
+#   http_tests.sh wine   TEST_EXE SUPPORT_FOLDER TRUST_CA_EXE [GTEST_OPTIONS...]
 # SUPPORT_FOLDER is tests/support. Natively the test CA is trusted through SSL_CERT_FILE; under
-# Wine it goes into the host's trust store for the run (Wine's crypt32 reads it there, as
-# Windows reads its root store) and is taken out again at the end.
+# Wine (inside scripts/wine/session.sh) TRUST_CA_EXE (tests/wine/platform/trust_test_ca.cpp)
+# puts it among the prefix's trusted roots for the run.
 set -euo pipefail
 
 mode=$1
@@ -14,13 +14,12 @@ shift 3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvis-http-test.XXXXXX")
 server_pids=()
-trusted_ca=""
+trust_program=""
 cleanup() {
     for pid in "${server_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${server_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    if [ -n "$trusted_ca" ]; then
-        rm -f "$trusted_ca"
-        update-ca-certificates --fresh >/dev/null 2>&1 || true
+    if [ -n "$trust_program" ]; then
+        "$runner" "$trust_program" remove "$(windows_path "$work/certs/ca.pem")" || true
     fi
     rm -rf "$work"
 }
@@ -63,13 +62,13 @@ wine)
     : "${WINEPREFIX:?run inside scripts/wine/session.sh}"
     # shellcheck source=tests/wine/lib.sh
     source "$(dirname "$0")/../../wine/lib.sh"
-    trusted_ca=/usr/local/share/ca-certificates/quarvis-http-test-$$.crt
-    cp "$work/certs/ca.pem" "$trusted_ca"
-    update-ca-certificates >/dev/null
+    runner="$(dirname "$0")/../../../scripts/wine/run.sh"
+    trust_program=$1
+    shift
+    "$runner" "$trust_program" add "$(windows_path "$work/certs/ca.pem")"
     QUARVIS_HTTP_REQUEST_LOG=$(windows_path "$work/requests.log")
     export QUARVIS_HTTP_REQUEST_LOG
-    bash "$(dirname "$0")/../../wine/gtest_run.sh" \
-        "$(dirname "$0")/../../../scripts/wine/run.sh" "$test_program" "$@"
+    bash "$(dirname "$0")/../../wine/gtest_run.sh" "$runner" "$test_program" "$@"
     ;;
 *)
     echo "http_tests.sh: mode native or wine, not $mode" >&2

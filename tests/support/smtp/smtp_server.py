@@ -16,10 +16,15 @@ import threading
 from email import policy
 from email.parser import BytesParser
 
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+from base64 import b64decode
+
+from aiosmtpd.smtp import MISSING, SMTP, AuthResult, LoginPassword
 
 # Commands whose reply --reply can replace. "GREETING" is the 220 greeting, "." the reply to
 # the end of the message data.
+BASIC_AUTH_DISABLED = ("535 5.7.139 Authentication unsuccessful, basic authentication is "
+                       "disabled.")
+
 REPLACEABLE = {"GREETING", "EHLO", "HELO", "STARTTLS", "AUTH", "RSET", "MAIL", "RCPT", "DATA",
                ".", "QUIT", "NOOP"}
 
@@ -112,10 +117,46 @@ class Handler:
         return "250 2.0.0 Ok: queued as %d" % number
 
     def authenticate(self, server, session, envelope, mechanism, auth_data):
+        if self.options.auth == "xoauth2":
+            # A hosted provider with basic authentication switched off.
+            return AuthResult(success=False, handled=False, message=BASIC_AUTH_DISABLED)
         accepted = not self.options.refuse_auth and (
             self.options.credentials is None
             or (auth_data.login, auth_data.password) == self.options.credentials)
         return AuthResult(success=accepted, handled=False, auth_data=auth_data)
+
+    async def auth_XOAUTH2(self, server, args):
+        """user=<mailbox>^Aauth=Bearer <token>^A^A; only tokens listed in --tokens are taken."""
+        if len(args) == 1:
+            response = await server.challenge_auth("")
+            if response is MISSING:
+                return AuthResult(success=False)
+        else:
+            try:
+                response = b64decode(args[1].encode(), validate=True)
+            except ValueError:
+                await server.push("501 5.5.2 Can't decode base64")
+                return AuthResult(success=False, handled=True)
+        fields = dict(part.split(b"=", 1) for part in response.split(b"\x01") if b"=" in part)
+        user = fields.get(b"user", b"")
+        token = fields.get(b"auth", b"").removeprefix(b"Bearer ").decode("utf-8", "replace")
+        if user and token in self.issued_tokens():
+            return AuthResult(success=True, auth_data=LoginPassword(user, b""))
+        if self.options.xoauth2_style == "google":
+            # Google first sends the details as a challenge and refuses after the empty answer.
+            details = json.dumps({"status": "401", "schemes": "Bearer",
+                                  "scope": "https://mail.google.com/"})
+            await server.challenge_auth(details)
+            return AuthResult(success=False, handled=False,
+                              message="535 5.7.8 Username and Password not accepted.")
+        return AuthResult(success=False, handled=False,
+                          message="535 5.7.3 Authentication unsuccessful")
+
+    def issued_tokens(self):
+        if not self.options.tokens or not os.path.exists(self.options.tokens):
+            return set()
+        with open(self.options.tokens, encoding="utf-8") as issued:
+            return {line.strip() for line in issued if line.strip()}
 
 
 class TestSMTP(SMTP):
@@ -174,8 +215,13 @@ def parse_arguments(argv):
     parser.add_argument("--tls", choices=("none", "starttls", "implicit"), default="none")
     parser.add_argument("--cert", help="server certificate (PEM) for --tls")
     parser.add_argument("--key", help="its private key (PEM)")
-    parser.add_argument("--auth", choices=("none", "login", "plain-only"), default="none",
-                        help="AUTH offered: none, LOGIN and PLAIN, or PLAIN only")
+    parser.add_argument("--auth", choices=("none", "login", "plain-only", "xoauth2"),
+                        default="none",
+                        help="AUTH offered: none, LOGIN and PLAIN, PLAIN only, or LOGIN and "
+                        "XOAUTH2 with LOGIN refused as basic authentication is")
+    parser.add_argument("--tokens", help="--auth xoauth2: the file of the tokens taken")
+    parser.add_argument("--xoauth2-style", choices=("microsoft", "google"), default="microsoft",
+                        help="how a refused token is answered")
     parser.add_argument("--credentials", metavar="USER:PASSWORD",
                         help="the only login accepted (default: any)")
     parser.add_argument("--refuse-auth", action="store_true", help="refuse every login")
@@ -229,7 +275,8 @@ async def serve(options):
     else:
         handler = Handler(options, recorder)
         starttls = tls_context(options) if options.tls == "starttls" else None
-        exclude = {"none": [], "login": [], "plain-only": ["LOGIN"]}[options.auth]
+        exclude = {"none": ["XOAUTH2"], "login": ["XOAUTH2"], "plain-only": ["LOGIN", "XOAUTH2"],
+                   "xoauth2": ["PLAIN"]}[options.auth]
 
         def factory():
             return TestSMTP(options, recorder, handler,

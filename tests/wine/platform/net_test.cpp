@@ -1,10 +1,6 @@
 // TLS through SChannel (platform::Connection::StartTls) against the local SMTP test server, in
 // implicit TLS and STARTTLS mode, with the certificate checks that must refuse a server.
 // tls_tests.sh starts the servers and passes their ports and the test CA in the environment.
-#include <windows.h>
-// after windows.h, which it needs
-#include <wincrypt.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TrustedTestCa.h"
 #include "platform/files.h"
 #include "platform/net.h"
 
@@ -32,46 +29,11 @@ std::uint16_t Port(const char* name) {
     return static_cast<std::uint16_t>(std::atoi(Environment(name).c_str()));
 }
 
-// The test CA in the machine's trusted roots for the life of the test program, as an installer
-// or an administrator would put a company CA there.
-class TrustedTestCa {
-  public:
-    TrustedTestCa() {
-        const std::string pem = platform::ReadFileBytes(Environment("QUARVIS_TLS_CA_FILE"));
-        DWORD size = 0;
-        if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
-                                  CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
-            throw std::runtime_error("CA file is not PEM");
-        }
-        std::vector<BYTE> der(size);
-        CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                             der.data(), &size, nullptr, nullptr);
-        store_ =
-            CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"ROOT");
-        if (store_ == nullptr ||
-            !CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, der.data(), size,
-                                              CERT_STORE_ADD_REPLACE_EXISTING, &added_)) {
-            throw std::runtime_error("cannot add the test CA to the ROOT store: " +
-                                     platform::SystemErrorText(static_cast<int>(GetLastError())));
-        }
-    }
-    TrustedTestCa(const TrustedTestCa&) = delete;
-    TrustedTestCa& operator=(const TrustedTestCa&) = delete;
-    ~TrustedTestCa() {
-        if (added_ != nullptr)
-            CertDeleteCertificateFromStore(added_);  // frees the context
-        if (store_ != nullptr)
-            CertCloseStore(store_, 0);
-    }
-
-  private:
-    HCERTSTORE store_ = nullptr;
-    PCCERT_CONTEXT added_ = nullptr;
-};
-
 class TlsTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { trustedCa_ = std::make_unique<TrustedTestCa>(); }
+    static void SetUpTestSuite() {
+        trustedCa_ = std::make_unique<TrustedTestCa>(Environment("QUARVIS_TLS_CA_FILE"));
+    }
     static void TearDownTestSuite() { trustedCa_.reset(); }
 
     static std::unique_ptr<platform::Connection> Connect(std::uint16_t port) {

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "SmtpTestServer.h"
+#include "TempFolder.h"
 #include "mail/SendOneMail.h"
 #include "mail/SmtpClient.h"
 
@@ -705,5 +707,186 @@ INSTANTIATE_TEST_SUITE_P(Waits, SmtpClientStops,
                                                      1},
                                          CutWaitCase{"SilentServer", {"--silent"}, "CONNECT", 0}),
                          CaseName());
+
+// --- XOAUTH2 and the remedies of refused logins -------------------------------------------
+
+// A provider's SMTP server with basic authentication off: AUTH LOGIN XOAUTH2, LOGIN refused
+// with 5.7.139, XOAUTH2 taking the tokens of its file.
+struct HostedServer {
+    TempFolder folder;
+    std::string tokensFile = folder.File("tokens");
+    SmtpTestServer server;
+    explicit HostedServer(const Arguments& more = {})
+        : server(Concat({"--auth", "xoauth2", "--auth-required", "--tokens", tokensFile}, more)) {
+        folder.Write("tokens", "eyJ.gut\n");
+    }
+};
+
+// Hands out the tokens in turn and records whether a fresh one was asked for.
+struct TokenSource {
+    std::vector<std::string> tokens;
+    std::vector<bool> asked;
+    std::function<std::string(bool)> Function() {
+        return [this](bool fresh) {
+            asked.push_back(fresh);
+            return tokens.at(std::min(asked.size(), tokens.size()) - 1);
+        };
+    }
+};
+
+long CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+struct TokenCase {
+    const char* name;
+    std::vector<std::string> tokens;  // in the order they are handed out
+    Arguments serverArguments;
+    std::vector<bool> asked;  // fresh or not, per token asked for
+    int failureCode;          // 0: the mail goes out
+};
+
+class SmtpClientXoauth2 : public testing::TestWithParam<TokenCase> {};
+
+TEST_P(SmtpClientXoauth2, LogsInWithTheTokenAndAsksForAFreshOneOnceAfterARefusal) {
+    const TokenCase& c = GetParam();
+    HostedServer hosted(c.serverArguments);
+    TokenSource source{c.tokens, {}};
+    SmtpClient client;
+    SmtpSettings settings = SettingsFor(hosted.server);
+    settings.username = "alarm@contoso.example";
+    settings.password = "client-secret";
+    settings.auth = SmtpAuth::OAuth2;
+    settings.accessToken = source.Function();
+
+    if (c.failureCode == 0) {
+        SendOneMail(client, settings, SimpleMessage());
+        const auto mails = hosted.server.Mails();
+        ASSERT_EQ(mails.size(), 1u);
+        EXPECT_EQ(mails[0].authUser, "alarm@contoso.example");
+    } else {
+        try {
+            SendOneMail(client, settings, SimpleMessage());
+            FAIL() << "the token was refused, the send must fail";
+        } catch (const SmtpReplyError& error) {
+            EXPECT_EQ(error.Reply().code, c.failureCode);
+            const std::string message = error.what();
+            EXPECT_NE(error.Remedy().find("Dienstprinzipal"), std::string::npos) << message;
+            for (const std::string& token : c.tokens) {
+                EXPECT_EQ(message.find(token), std::string::npos) << message;
+            }
+        }
+        EXPECT_TRUE(hosted.server.Mails().empty());
+    }
+    EXPECT_EQ(source.asked, c.asked);
+    EXPECT_EQ(CountStartingWith(hosted.server.Commands(), "AUTH XOAUTH2"),
+              static_cast<long>(c.asked.size()));
+    EXPECT_EQ(CountStartingWith(hosted.server.Commands(), "AUTH LOGIN"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, SmtpClientXoauth2,
+    testing::Values(TokenCase{"TokenTaken", {"eyJ.gut"}, {}, {false}, 0},
+                    TokenCase{
+                        "StaleTokenThenAFreshOne", {"eyJ.alt", "eyJ.gut"}, {}, {false, true}, 0},
+                    TokenCase{"RefusedTwice", {"eyJ.alt", "eyJ.auch-alt"}, {}, {false, true}, 535},
+                    TokenCase{"RefusedTwiceAfterGooglesChallenge",
+                              {"eyJ.alt", "eyJ.auch-alt"},
+                              {"--xoauth2-style", "google"},
+                              {false, true},
+                              535}),
+    CaseName());
+
+TEST(SmtpClientE2e, OAuthAgainstAServerWithoutXoauth2SendsNothingAndNamesWhatItOffers) {
+    SmtpTestServer server({"--auth", "login"});
+    TokenSource source{{"eyJ.gut"}, {}};
+    SmtpClient client;
+    SmtpSettings settings = SettingsFor(server);
+    settings.username = "alarm@contoso.example";
+    settings.auth = SmtpAuth::OAuth2;
+    settings.accessToken = source.Function();
+    try {
+        SendOneMail(client, settings, SimpleMessage());
+        FAIL() << "no error";
+    } catch (const SmtpError& error) {
+        EXPECT_NE(std::string(error.what()).find("angeboten: LOGIN PLAIN"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(source.asked.empty()) << "no token is fetched for a server that cannot take it";
+    EXPECT_FALSE(AnyStartsWith(server.Commands(), "AUTH"));
+    EXPECT_FALSE(AnyStartsWith(server.Commands(), "MAIL"));
+}
+
+struct RemedyCase {
+    const char* name;
+    Arguments serverArguments;
+    TlsMode tlsMode;
+    int code;
+    std::vector<std::string> remedyParts;  // all in the error's remedy; none: no remedy
+};
+
+class SmtpClientRemedies : public testing::TestWithParam<RemedyCase> {};
+
+// Where the reply tells why, the error adds what to do; the server's reply stays first.
+TEST_P(SmtpClientRemedies, RefusalSaysWhatToDo) {
+    const RemedyCase& c = GetParam();
+    SmtpTestServer server(c.serverArguments);
+    SmtpClient client;
+    SmtpSettings settings = SettingsFor(server, c.tlsMode);
+    settings.username = "alarm@contoso.example";
+    settings.password = "Sommer2026!";
+    try {
+        SendOneMail(client, settings, SimpleMessage());
+        FAIL() << "no error";
+    } catch (const SmtpReplyError& error) {
+        EXPECT_EQ(error.Reply().code, c.code);
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind(std::to_string(c.code), 0), 0u) << message;
+        EXPECT_EQ(message.find("Sommer2026!"), std::string::npos) << message;
+        for (const std::string& part : c.remedyParts) {
+            EXPECT_NE(error.Remedy().find(part), std::string::npos) << message;
+        }
+        EXPECT_EQ(error.Remedy().empty(), c.remedyParts.empty()) << message;
+    }
+    EXPECT_TRUE(server.Mails().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SmtpClientRemedies,
+    testing::Values(
+        RemedyCase{"BasicAuthenticationOff",
+                   {"--auth", "xoauth2", "--auth-required"},
+                   TlsMode::None,
+                   535,
+                   {"Auth=OAuth2", "README"}},
+        RemedyCase{"BasicAuthenticationOffSaidTheOldWay",
+                   {"--auth", "xoauth2", "--reply", "AUTH=535 5.7.3 Authentication unsuccessful"},
+                   TlsMode::None,
+                   535,
+                   {"Auth=OAuth2"}},
+        RemedyCase{"AppPasswordRequired",
+                   {"--auth", "login", "--reply",
+                    "AUTH=534-5.7.9 Application-specific password required.\\n534 5.7.9 Learn "
+                    "more"},
+                   TlsMode::None,
+                   534,
+                   {"App-Passwort"}},
+        RemedyCase{"WrongPasswordHasNoRemedy",
+                   {"--auth", "login", "--credentials", "alarm@contoso.example:anders"},
+                   TlsMode::None,
+                   535,
+                   {}},
+        RemedyCase{"NoMechanismOffered",
+                   {"--auth", "none", "--auth-required"},
+                   TlsMode::None,
+                   530,
+                   {"angeboten: keines"}},
+        RemedyCase{"LoginOnlyAfterStartTls",
+                   Concat({"--auth", "none", "--auth-required"}, TlsServer("starttls")),
+                   TlsMode::None,
+                   530,
+                   {"angeboten: keines", "STARTTLS"}}),
+    CaseName());
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(ComposeMessageTest, WritesTheHeadersAndEndsEveryLineWithCrLf) {
     EXPECT_EQ(HeaderLine(message, "Content-Type"), "Content-Type: text/plain; charset=utf-8");
     EXPECT_EQ(HeaderLine(message, "Content-Transfer-Encoding"),
               "Content-Transfer-Encoding: quoted-printable");
+    EXPECT_EQ(HeaderLine(message, "Auto-Submitted"), "Auto-Submitted: auto-generated");
     EXPECT_EQ(BodyOf(message), "Text\r\n");
     for (std::size_t i = 0; i < message.size(); ++i) {
         if (message[i] == '\n') {
