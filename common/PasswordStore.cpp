@@ -25,6 +25,11 @@ std::string StoredPasswordForm(const std::string& password, bool scrambled) {
     return ScramblePassword(password);
 }
 
+void StorePassword(const std::string& password, bool scrambled) {
+    WriteSetting(Setting::PasswordScrambled, scrambled ? "-1" : "0");
+    WriteSetting(Setting::Password, StoredPasswordForm(password, scrambled));
+}
+
 std::string PasswordFromStoredForm(const std::string& stored, bool scrambled) {
     // Only a scrambled setting can hold the protected form: a password stored as entered is
     // taken as it stands, even if it happens to begin with the prefix.

@@ -11,6 +11,10 @@ extern const char* const ProtectedPasswordPrefix;  // "{DPAPI}"
 std::string StoredPasswordForm(const std::string& password, bool scrambled);
 std::string PasswordFromStoredForm(const std::string& stored, bool scrambled);
 
+// Writes "PassEncrypt" and "Password" as the settings window saves them: the settings window's
+// save and the service program's "--set-password" (always scrambled, that is protected).
+void StorePassword(const std::string& password, bool scrambled);
+
 // Whether a stored "PassEncrypt" value says the password is kept scrambled, as the settings
 // window reads it. An absent value means stored as typed: that is how the service reads it, so
 // the window must decode it the same way or it would show, and later save, garbage. Throws the

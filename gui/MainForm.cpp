@@ -202,9 +202,7 @@ void TForm1::Button1Click() {
     WriteSetting(Setting::Subject, text(FormControl::SubjectEdt));
     WriteSetting(Setting::Message, EncodeMultiLineValue(text(FormControl::MsgEdt)));
     WriteSetting(Setting::Username, text(FormControl::UserEdt));
-    bool scrambled = view_.Checked(FormControl::PassCB);
-    WriteSetting(Setting::PasswordScrambled, scrambled ? "-1" : "0");
-    WriteSetting(Setting::Password, StoredPasswordForm(text(FormControl::PassEdt), scrambled));
+    StorePassword(text(FormControl::PassEdt), view_.Checked(FormControl::PassCB));
     WriteSetting(Setting::TlsIndex, std::to_string(view_.Position(FormControl::TLSCB)));
 
     if (restartMarker_ && view_.AskYesNo("Bestätigen", RestartQuestion))

@@ -1,10 +1,13 @@
 #include "AdminCommands.h"
 
+#include <istream>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "LoadFunctions.h"
 #include "MailSettings.h"
+#include "PasswordStore.h"
 #include "QuarvisServiceUnit.h"
 #include "TestMail.h"
 #include "mail/TestMailBody.h"
@@ -39,9 +42,46 @@ std::string PrintableLines(const std::string& text) {
     }
 }
 
+// The same commands as Windows writes its switches; QuarvisService.com is the console program
+// of the same code, which cmd and PowerShell wait for.
+std::string WindowsHelpText() {
+    return "Aufruf: QuarvisService [Schalter]\n"
+           "\n"
+           "Ohne Schalter startet der Dienststeuerungs-Manager QuarvisService.exe als Dienst\n"
+           "\"Quarvis Service\" (ServiceQuarvis). In der Eingabeaufforderung und in Skripten\n"
+           "ist QuarvisService.com (im selben Ordner) dasselbe Programm als Konsolenprogramm:\n"
+           "cmd und PowerShell warten auf sein Ende und sehen seinen Exit-Status.\n"
+           "\n"
+           "  /test-mail   sendet die Testmail mit den gespeicherten Einstellungen und zeigt\n"
+           "               die Antwort des Mailservers\n"
+           "  /once        prüft den Ordner einmal; bei einer Änderung wird die Mail gesendet\n"
+           "               und der neue Stand gespeichert\n"
+           "  /status      zeigt, ob der Dienst läuft, seine letzte Prüfung und Mail, den\n"
+           "               letzten Fehler und die Einstellungen Heartbeat, MailGap und Ping\n"
+           "  /set-password\n"
+           "               liest das Kennwort des Mailservers als eine Zeile von der\n"
+           "               Standardeingabe und speichert es mit DPAPI geschützt, wie das\n"
+           "               Einstellungsfenster (für viele Server per Skript)\n"
+           "  /?, /help    zeigt diese Hilfe\n"
+           "  /version     zeigt die Version\n"
+           "  /install     richtet den Dienst ein\n"
+           "  /uninstall   entfernt den Dienst\n"
+           "  /silent      mit /install oder /uninstall: kein Fenster; Fehler stehen in der\n"
+           "               Ereignisanzeige, auf der Standardfehlerausgabe und im Exit-Status\n"
+           "\n"
+           "Exit-Status: 0 Erfolg (bei /once auch: keine Änderung), 1 Fehler,\n"
+           "2 unbekannter Schalter; bei /once auch 3: geprüft, aber ein Ordner war nicht\n"
+           "lesbar, 4: für diese Installation läuft schon der Dienst oder /once.\n"
+           "/status: 0 letzte Prüfung gut und aktuell, 1 letzte Prüfung fehlgeschlagen,\n"
+           "3 letzte Prüfung zu alt, 4 der Dienst läuft nicht.\n"
+           "Die Installation steht in HKLM\\SOFTWARE\\brevon\\Quarvis Service for Antivirus.\n";
+}
+
 }  // namespace
 
-std::string AdministratorHelpText() {
+std::string AdministratorHelpText(platform::SwitchStyle style) {
+    if (style == platform::SwitchStyle::Windows)
+        return WindowsHelpText();
     return "Aufruf: QuarvisService [Schalter]\n"
            "\n"
            "Ohne Schalter \xC3\xBC"
@@ -58,6 +98,10 @@ std::string AdministratorHelpText() {
            "  --status     zeigt, ob der Dienst l\xC3\xA4uft, seine letzte Pr\xC3\xBC"
            "fung und Mail, den\n"
            "               letzten Fehler und die Einstellungen Heartbeat, MailGap und Ping\n"
+           "  --set-password\n"
+           "               liest das Kennwort des Mailservers als eine Zeile von der\n"
+           "               Standardeingabe und speichert es verschl\xC3\xBCsselt in der\n"
+           "               Einstellungsdatei\n"
            "  --help       zeigt diese Hilfe\n"
            "  --version    zeigt die Version\n"
            "  /install     richtet die systemd-Unit ServiceQuarvis.service ein\n"
@@ -128,6 +172,31 @@ int CheckOnceCommand(TServiceQuarvis& service, std::ostream& err) {
     } catch (const InstallationInUse& error) {
         PrintError(err, error);
         return AlreadyRunningStatus;
+    } catch (const std::exception& error) {
+        PrintError(err, error);
+        return FailureStatus;
+    }
+}
+
+int SetPasswordCommand(std::istream& in, std::ostream& out, std::ostream& err) {
+    try {
+        CheckInstallation();
+        std::string password;
+        std::getline(in, password);
+        if (!password.empty() && password.back() == '\r')
+            password.pop_back();
+        // Nothing on standard input is a script that forgot to pass the password: it must not
+        // wipe the one that works.
+        if (password.empty()) {
+            err << "Kein Kennwort auf der Standardeingabe; die Einstellungen bleiben unver\xC3\xA4"
+                   "ndert"
+                << std::endl;
+            return FailureStatus;
+        }
+        StorePassword(password, true);
+        out << "Kennwort gesch\xC3\xBCtzt gespeichert in " << platform::PrintableText(IniFileName)
+            << std::endl;
+        return 0;
     } catch (const std::exception& error) {
         PrintError(err, error);
         return FailureStatus;

@@ -1,6 +1,7 @@
-// The Linux administrator's commands of the service program ("--test-mail", "--once") and the
-// texts of "--help" and "--version". Each command runs once in the foreground and reports on
-// standard output and standard error; the exit status is what scripts and cron look at.
+// The administrator's commands of the service program ("--test-mail", "--once",
+// "--set-password"; on Windows also "/test-mail", ...) and the texts of "--help" and "--version".
+// Each command runs once in the foreground and reports on standard output and standard error; the
+// exit status is what scripts and cron look at.
 #pragma once
 
 #include <iosfwd>
@@ -8,11 +9,12 @@
 #include <string>
 
 #include "platform/instance_lock.h"
+#include "platform/service_command_line.h"
 
 class TServiceQuarvis;
 
-std::string AdministratorHelpText();  // German
-std::string VersionText();            // "QuarvisService <version of the build>"
+std::string AdministratorHelpText(platform::SwitchStyle style);  // German
+std::string VersionText();  // "QuarvisService <version of the build>"
 
 // Another process (the daemon, or "--once") already watches this installation.
 class InstallationInUse : public std::runtime_error {
@@ -36,3 +38,9 @@ int TestMailCommand(std::ostream& out, std::ostream& err);
 // 3 when the check was done but the watched folder or a subfolder could not be read; 4 when
 // another process holds the lock (nothing checked).
 int CheckOnceCommand(TServiceQuarvis& service, std::ostream& err);
+
+// Reads the mail server's password as one line from in and stores it protected, as the settings
+// window does with its box checked (DPAPI on Windows, scrambled on POSIX), for scripts that set
+// up many servers: a protected password cannot be copied from one machine to another. An empty
+// line changes nothing (1). Never shows the password.
+int SetPasswordCommand(std::istream& in, std::ostream& out, std::ostream& err);

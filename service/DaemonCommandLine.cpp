@@ -8,7 +8,26 @@
 #include "platform/printable.h"
 #include "platform/privileges.h"
 
-DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& arguments) {
+namespace {
+
+// "--name" on every system; on Windows also "/name", "-name" and "--name" in any case, and "/?".
+bool NamesSwitch(const std::string& argument, const std::string& longName,
+                 platform::SwitchStyle style) {
+    if (argument == longName)
+        return true;
+    if (style != platform::SwitchStyle::Windows)
+        return false;
+    const std::string name = longName.substr(2);
+    if (name == "help" && (argument == "/?" || argument == "-?"))
+        return true;
+    return platform::IsCommandLineSwitch(argument, name) ||
+           (argument.starts_with("--") && platform::IsCommandLineSwitch(argument.substr(1), name));
+}
+
+}  // namespace
+
+DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& arguments,
+                                         platform::SwitchStyle style) {
     struct LongSwitch {
         const char* name;
         AdministratorCommand command;
@@ -17,6 +36,7 @@ DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& argumen
         {"--test-mail", AdministratorCommand::TestMail},
         {"--once", AdministratorCommand::CheckOnce},
         {"--status", AdministratorCommand::Status},
+        {"--set-password", AdministratorCommand::SetPassword},
         {"--help", AdministratorCommand::Help},
         {"--version", AdministratorCommand::Version},
     };
@@ -28,8 +48,9 @@ DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& argumen
     std::string unknown;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const auto known = std::find_if(std::begin(longSwitches), std::end(longSwitches),
-                                        [&](const LongSwitch& s) { return argument == s.name; });
+        const auto known =
+            std::find_if(std::begin(longSwitches), std::end(longSwitches),
+                         [&](const LongSwitch& s) { return NamesSwitch(argument, s.name, style); });
         if (known == std::end(longSwitches)) {
             const bool registration = platform::IsCommandLineSwitch(argument, "INSTALL") ||
                                       platform::IsCommandLineSwitch(argument, "UNINSTALL") ||
@@ -94,6 +115,12 @@ int RunParsed(const DaemonCommandLine& commandLine, const AdministratorCommands&
             }
             usageError = "Unbekannter Schalter: --status";
             break;
+        case AdministratorCommand::SetPassword:
+            if (commands.setPassword) {
+                return commands.setPassword();
+            }
+            usageError = "Unbekannter Schalter: --set-password";
+            break;
         case AdministratorCommand::None:
         case AdministratorCommand::UsageError:
             break;
@@ -107,7 +134,8 @@ int RunParsed(const DaemonCommandLine& commandLine, const AdministratorCommands&
 std::optional<int> RunAdministratorCommand(const std::vector<std::string>& arguments,
                                            const AdministratorCommands& commands, std::ostream& out,
                                            std::ostream& err) {
-    const DaemonCommandLine commandLine = ParseDaemonCommandLine(arguments);
+    const DaemonCommandLine commandLine =
+        ParseDaemonCommandLine(arguments, platform::SystemSwitchStyle());
     if (commandLine.administrator == AdministratorCommand::None) {
         return std::nullopt;
     }

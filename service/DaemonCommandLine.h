@@ -1,6 +1,7 @@
-// The administrator's switches of the Linux daemon ("--test-mail", "--once", "--status", "--help",
-// "--version") beside the registration switches, and what they do. The host asks for them before
-// anything else (the Windows program keeps its documented switches only and never asks).
+// The administrator's switches of the service program ("--test-mail", "--once", "--status",
+// "--help", "--version"; on Windows also "/test-mail", "/once", "/status", "/?", "/version")
+// beside the registration switches, and what they do. The host asks for them before anything
+// else.
 #pragma once
 
 #include <functional>
@@ -13,12 +14,13 @@
 
 enum class AdministratorCommand {
     None,
-    TestMail,    // "--test-mail"
-    CheckOnce,   // "--once"
-    Status,      // "--status"
-    Help,        // "--help"
-    Version,     // "--version"
-    UsageError,  // an unknown switch, or two commands at once
+    TestMail,     // "--test-mail"
+    CheckOnce,    // "--once"
+    Status,       // "--status"
+    SetPassword,  // "--set-password"
+    Help,         // "--help"
+    Version,      // "--version"
+    UsageError,   // an unknown switch, or two commands at once
 };
 
 struct DaemonCommandLine {
@@ -28,17 +30,20 @@ struct DaemonCommandLine {
 };
 
 // "--test-mail", "--once", "--help" and "--version" are taken exactly so, lower case: the Linux
-// way. The program takes no other arguments, so anything else is a usage error rather than
-// ignored: a mistyped "--test-mial" must not start a second daemon. "--help" wins over
-// everything, an unknown switch over the rest, then "--version"; otherwise at most one command
-// may be given (INSTALL still wins over UNINSTALL). arguments: the program path first.
-DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& arguments);
+// way. Windows takes them also as its own switches are written: "/test-mail", "-ONCE", "/?"
+// (platform::SwitchStyle). The program takes no other arguments, so anything else is a usage
+// error rather than ignored: a mistyped "--test-mial" must not start a second daemon. "--help"
+// wins over everything, an unknown switch over the rest, then "--version"; otherwise at most one
+// command may be given (INSTALL still wins over UNINSTALL). arguments: the program path first.
+DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& arguments,
+                                         platform::SwitchStyle style);
 
 struct AdministratorCommands {
     // Each returns the exit status; left empty, its switch counts as unknown.
     std::function<int()> testMail;
     std::function<int()> checkOnce;
     std::function<int()> status;
+    std::function<int()> setPassword;
     std::string helpText;       // "--help": standard output; after a usage error, standard error
     std::string versionText;    // "--version"
     std::string daemonAccount;  // the two commands run as the daemon's account when started by root

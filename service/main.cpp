@@ -1,6 +1,7 @@
 // QuarvisService: the Windows service, or on POSIX the foreground daemon, that watches the
-// quarantine folder. The host decides between install, uninstall, running the loop and, on
-// POSIX, the administrator's commands.
+// quarantine folder. The host decides between install, uninstall, running the loop and the
+// administrator's commands. Built twice on Windows: QuarvisService.exe for the service manager
+// (GUI subsystem, no console window) and QuarvisService.com for the command line.
 #include <iostream>
 
 #include "AdminCommands.h"
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
     commands.testMail = [] { return TestMailCommand(std::cout, std::cerr); };
     commands.checkOnce = [&service] { return CheckOnceCommand(service, std::cerr); };
     commands.status = [] { return StatusCommand(std::cout, std::cerr); };
-    commands.helpText = AdministratorHelpText();
+    // Run by root on Linux: the settings file is root's.
+    commands.setPassword = [] { return SetPasswordCommand(std::cin, std::cout, std::cerr); };
+    commands.helpText = AdministratorHelpText(platform::SystemSwitchStyle());
     commands.versionText = VersionText();
     commands.daemonAccount = identity.daemonAccount;
     callbacks.administratorCommand = [&commands](const std::vector<std::string>& arguments) {

@@ -1,7 +1,8 @@
 ; QuarvisSetup.exe: installs, upgrades, repairs and removes Quarvis on Windows.
 ; Built by CMake (target QuarvisSetup), which passes the programs and the version:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DNSIS_TARGET=x86-unicode -DOUT_FILE=...
-;            -DSERVICE_EXE=... -DGUI_EXE=... -DSPLASH_EXE=... -DHELPER_EXE=... -DICON_FILE=...
+;            -DSERVICE_EXE=... -DSERVICE_COM=... -DGUI_EXE=... -DSPLASH_EXE=... -DHELPER_EXE=... -DICON_FILE=...
+;            -DUNINSTALL_WAIT_EXE=...
 ;            QuarvisSetup.nsi
 ;
 ; The setup asks before it changes anything: a first installation on the folder page, an upgrade
@@ -21,6 +22,7 @@ RequestExecutionLevel admin
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
 !include nsDialogs.nsh
 
 !define PRODUCT "Quarvis Service for Antivirus"
@@ -42,6 +44,8 @@ RequestExecutionLevel admin
 ; macro that takes the program's name and its source.
 !macro ForEachProgram STEP
   !insertmacro ${STEP} "${SERVICE_PROGRAM}" "${SERVICE_EXE}"
+  ; The service program for the command line (console subsystem), which cmd and PowerShell wait for.
+  !insertmacro ${STEP} "QuarvisService.com" "${SERVICE_COM}"
   !insertmacro ${STEP} "${SETTINGS_PROGRAM}" "${GUI_EXE}"
   !insertmacro ${STEP} "Splash.exe" "${SPLASH_EXE}"
 !macroend
@@ -115,11 +119,16 @@ VIAddVersionKey /LANG=${LANG_GERMAN} "LegalCopyright" "Copyright (C) ${PUBLISHER
   SetDetailsPrint none
 !macroend
 
-; Ends the setup: the message (a box unless silent, and in the details), the page header that
-; agrees with it, and exit code 2. $FailureTitle and $FailureSubtitle are set by the caller.
+; Ends the setup: the message (a box unless silent, in the details and in the event log), the
+; page header that agrees with it, and exit code 2. $FailureTitle and $FailureSubtitle are set by the caller.
 !macro Fail TEXT
   SetDetailsPrint both
   DetailPrint "${TEXT}"
+  ; A silent setup on a server leaves no box to read: the reason goes to the event log as well.
+  ; Its quotation marks are escaped for the helper's command line.
+  ${WordReplace} "${TEXT}" '"' '\"' "+" $R9
+  nsExec::Exec '"${HELPER}" event "$R9"'
+  Pop $R9
   MessageBox MB_OK|MB_ICONSTOP "${TEXT}" /SD IDOK
   SetErrorLevel 2
   Abort
@@ -496,7 +505,11 @@ FunctionEnd
 Function RegisterProduct
   !insertmacro Step "Startmenü-Eintrag und Deinstallation werden eingerichtet ..."
   !insertmacro ForEachProgram RemoveReplacedProgram
-  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  ; Uninstall.exe waits for the uninstaller proper (Uninstall.dat), which returns at once
+  ; otherwise (UninstallWait.nsi).
+  SetOutPath "$INSTDIR"
+  File "/oname=Uninstall.exe" "${UNINSTALL_WAIT_EXE}"
+  WriteUninstaller "$INSTDIR\Uninstall.dat"
 
   ; The settings file is readable by administrators only, so the window runs elevated.
   CreateShortCut "${SHORTCUT}" "$INSTDIR\${SETTINGS_PROGRAM}" "" "$INSTDIR\${SETTINGS_PROGRAM}" 0
@@ -650,14 +663,18 @@ Function un.RemoveData
     ${EndIf}
     ${If} $Database != ""
       Delete "$Database"
+      ; The service's lock beside the snapshot (one service per installation).
+      Delete "$Database.lock"
       ${GetParent} "$Database" $1
       RMDir "$1"
     ${EndIf}
   ${Else}
     !insertmacro Step "Einstellungen, Schnappschuss und Protokoll bleiben erhalten."
   ${EndIf}
+  Delete "$INSTDIR\Uninstall.dat"
+  ; Only empty folders go: kept settings, log and snapshot keep theirs. Uninstall.exe, which
+  ; waits for this uninstaller, removes itself and then these folders once they are empty.
   Delete "$INSTDIR\Uninstall.exe"
-  ; Only empty folders go: kept settings, log and snapshot keep theirs.
   RMDir "$INSTDIR"
   RMDir "$PROGRAMFILES\brevon"
 FunctionEnd

@@ -4,19 +4,28 @@
 //   state              exit code: the service's state as GetServiceState answers it (0 to 7)
 //   stop | start       ServiceAction with the service name; exit 0 when the service ended in
 //                      the wanted state, 1 otherwise
-//   protect-settings   creates the settings file of the installation key when it is missing,
-//                      with a Subject and a Message that name the computer, the folder and the
-//                      files, a weekly heartbeat mail and a minute between two change mails,
-//                      and restricts it as the settings library does at every write;
-//                      exit 0 when nobody else may read it afterwards, 1 otherwise
+//   protect-settings   creates the settings file of the installation key when it is missing
+//                      (UTF-16 with its mark), with a Subject and a Message that name the
+//                      computer, the folder and the files, a weekly heartbeat mail and a minute
+//                      between two change mails, and restricts it as the settings library does
+//                      at every write; exit 0 when nobody else may read it afterwards, 1
+//                      otherwise
+//   event TEXT         writes the setup's message as an error event of the service's source
+//                      and to standard error: a silent setup that stops leaves its reason where
+//                      an administrator looks
 // Exit code 64 for a command it does not know.
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "LoadFunctions.h"
 #include "QuarvisServiceUnit.h"
+#include "base/unicode.h"
+#include "platform/eventlog.h"
 #include "platform/files.h"
+#include "platform/printable.h"
+#include "platform/service_host.h"
 
 namespace {
 
@@ -37,6 +46,10 @@ int ProtectSettings() {
     if (IniFileName.empty())
         return ExitFailed;  // no installation key: nothing to protect yet
     if (!platform::FileExists(IniFileName)) {
+        // UTF-16 with its mark: the one Unicode form that the Windows profile functions read,
+        // and write back, as such, and that Notepad keeps when an administrator saves it.
+        platform::WriteFileAtomic(IniFileName,
+                                  std::string(base::ByteOrderMark(base::MarkedEncoding::Utf16Le)));
         WriteSetting(Setting::Subject, DefaultSubject);
         WriteSetting(Setting::Message, DefaultMessage);
         WriteSetting(Setting::Heartbeat, DefaultHeartbeat);
@@ -44,6 +57,12 @@ int ProtectSettings() {
     }
     platform::RestrictToOwner(IniFileName);
     return platform::IsReadableByOthers(IniFileName) ? ExitFailed : 0;
+}
+
+int ReportSetupFailure(const std::string& message) {
+    std::fprintf(stderr, "%s\n", platform::PrintableText(message).c_str());
+    platform::ReportErrorEvent(ServiceName, message);
+    return 0;
 }
 
 int Run(const std::string& command) {
@@ -59,12 +78,16 @@ int Run(const std::string& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "QuarvisSetupHelper state|stop|start|protect-settings\n");
+    // The wide command line: the message's umlauts would not survive the ANSI argv.
+    const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+    if (arguments.size() == 3 && arguments[1] == "event")
+        return ReportSetupFailure(arguments[2]);
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "QuarvisSetupHelper state|stop|start|protect-settings|event TEXT\n");
         return ExitUsage;
     }
     try {
-        return Run(argv[1]);
+        return Run(arguments[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return ExitFailed;

@@ -271,6 +271,10 @@ int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callback
 
 }  // namespace
 
+SwitchStyle SystemSwitchStyle() {
+    return SwitchStyle::Posix;
+}
+
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {
     if (callbacks.administratorCommand) {

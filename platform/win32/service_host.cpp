@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 
 #include "platform/eventlog.h"
 #include "platform/files.h"
+#include "platform/printable.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
 #include "platform/texts.h"
@@ -72,21 +74,33 @@ void ShowMessage(const std::string& text, bool error) {
                 MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
-// One registration change (install or uninstall) with its outcome box. Without administrative
+// A failed registration goes to standard error and the event log, and, unless silent, into a box.
+// A silent run is a script's or a setup's on a server where nobody can click a box away: a box
+// there would hold the deployment for ever.
+int RegistrationFailed(const ServiceIdentity& identity, bool silent, const std::string& text) {
+    std::fprintf(stderr, "%s\n", PrintableText(text).c_str());
+    std::fflush(stderr);
+    ReportErrorEvent(identity.name, text);
+    if (!silent) {
+        ShowMessage(text, true);
+    }
+    return 1;
+}
+
+// One registration change (install or uninstall) with its outcome. Without administrative
 // rights the manager cannot be opened at all; the program then only tells why and ends.
 int ChangeRegistration(const ServiceIdentity& identity, bool silent, ServiceHostText failureText,
                        ServiceHostText successText,
                        const std::function<void(SC_HANDLE manager)>& change) {
     const ScmHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) {
-        ShowMessage(LastErrorText(), true);
-        return 1;
+        return RegistrationFailed(identity, silent, LastErrorText());
     }
     try {
         change(manager.get());
     } catch (const std::exception& error) {
-        ShowMessage(Say(failureText, identity.displayName, error.what()), true);
-        return 1;
+        return RegistrationFailed(identity, silent,
+                                  Say(failureText, identity.displayName, error.what()));
     }
     if (!silent) {
         ShowMessage(std::string(Words(successText)), false);
@@ -464,11 +478,44 @@ void ReachParentConsole() {
         static_cast<void>(std::freopen("CONOUT$", "w", stderr));
 }
 
+// The programs' texts are UTF-8; a console shows its own code page (850 in a German cmd), so it
+// is switched to UTF-8 while the program writes, and given back afterwards.
+class Utf8Console {
+  public:
+    Utf8Console() : previous_(GetConsoleOutputCP()) {
+        if (previous_ != 0)
+            SetConsoleOutputCP(CP_UTF8);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+    ~Utf8Console() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (previous_ != 0)
+            SetConsoleOutputCP(previous_);
+    }
+
+  private:
+    UINT previous_;
+};
+
 }  // namespace
+
+SwitchStyle SystemSwitchStyle() {
+    return SwitchStyle::Windows;
+}
 
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
                       const std::vector<std::string>& arguments) {
     ReachParentConsole();
+    const Utf8Console console;
+    if (callbacks.administratorCommand) {
+        if (const std::optional<int> status = callbacks.administratorCommand(arguments)) {
+            std::cout.flush();
+            std::cerr.flush();
+            return *status;
+        }
+    }
     const ServiceCommandLine commandLine = ParseServiceCommandLine(arguments);
     switch (commandLine.command) {
         case ServiceCommand::Install:

@@ -28,6 +28,12 @@ inline bool IsCommandLineSwitch(const std::string& argument, const std::string& 
     });
 }
 
+// How the administrator's commands of the service program are written on this system. POSIX:
+// "--name" exactly, the Linux way. Windows: the same, or "/name" and "-name" in any case as the
+// registration switches, and "/?" for help. Each host defines it.
+enum class SwitchStyle { Posix, Windows };
+SwitchStyle SystemSwitchStyle();
+
 // arguments as ProgramArguments returns them: the program path first, which is never a switch.
 inline ServiceCommandLine ParseServiceCommandLine(const std::vector<std::string>& arguments) {
     auto given = [&arguments](const std::string& name) {

@@ -88,14 +88,13 @@ struct ServiceCallbacks {
     std::function<void()> afterInstall;            // may throw: the install is undone
     std::function<void()> afterUninstall;
 
-    // POSIX: asked first with the whole command line. A value is the exit status of a command
-    // that the layer above recognised and ran; nullopt leaves the command line to the host.
-    // The Windows host never asks.
+    // Asked first with the whole command line. A value is the exit status of a command that the
+    // layer above recognised and ran; nullopt leaves the command line to the host.
     std::function<std::optional<int>(const std::vector<std::string>& arguments)>
         administratorCommand;
 };
 
-// Parses the command line (INSTALL / UNINSTALL / SILENT after "/" or "-", any case; on POSIX after
+// Parses the command line (INSTALL / UNINSTALL / SILENT after "/" or "-", any case; after
 // administratorCommand has declined it) and runs the program: install, uninstall, or host the
 // service until it stops. Returns the exit code.
 int RunServiceProgram(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,

@@ -36,13 +36,13 @@ def set_install_value(install, name, value):
 
 
 class CommandTestCase(ServiceTestCase):
-    def run_command(self, *arguments, registry=None, prefix=()):
+    def run_command(self, *arguments, registry=None, prefix=(), stdin=b""):
         environment = dict(os.environ, QUARVIS_HKLM=registry or self.install.registry,
                            SSL_CERT_FILE=os.path.join(service_e2e.CERTS, "ca.pem"),
                            # a registration switch that slipped through must not touch the machine
                            QUARVIS_SYSTEMD_DIR=os.path.join(self.root, "systemd"))
         result = subprocess.run(list(prefix) + [service_e2e.SERVICE] + list(arguments),
-                                env=environment,
+                                env=environment, input=stdin,
                                 capture_output=True, timeout=60)
         return (result.returncode, result.stdout.decode("utf-8", "replace"),
                 result.stderr.decode("utf-8", "replace"))
@@ -142,6 +142,36 @@ class TestMailCommandTest(CommandTestCase):
         code, out, err = self.run_command("--test-mail", registry=missing)
         self.assertEqual((code, out), (1, ""))
         self.assertIn("nicht gefunden in " + missing, err)
+
+
+class SetPasswordTest(CommandTestCase):
+    def settings_text(self):
+        with open(os.path.join(self.install.root, "install", "ServiceQuarvis.ini"),
+                  encoding="utf-8") as f:
+            return f.read()
+
+    def test_stores_the_password_from_standard_input_protected(self):
+        server = self.server("--auth", "login", "--credentials", "quarvis:Gehe1m!")
+        self.install.settings(SMTPPort=str(server.port), Username="quarvis", Password="alt")
+        code, out, err = self.run_command("--set-password", stdin="Gehe1m!\r\n".encode())
+        self.assertEqual((code, err), (0, ""))
+        self.assertNotIn("Gehe1m", out)
+        text = self.settings_text()
+        self.assertIn("PassEncrypt=-1\n", text)
+        self.assertIn("Password=%s\n" % scramble("Gehe1m!"), text)
+        self.assertNotIn("Gehe1m", text)
+        # The service and the test mail read it back.
+        code, out, err = self.run_command("--test-mail")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(server.mail(0)["auth_user"], "quarvis")
+
+        # Nothing on standard input (a script that forgot it) changes nothing.
+        for stdin in (b"", b"\n"):
+            with self.subTest(stdin):
+                code, out, err = self.run_command("--set-password", stdin=stdin)
+                self.assertEqual((code, out), (1, ""))
+                self.assertIn("Kein Kennwort", err)
+                self.assertEqual(self.settings_text(), text)
 
 
 class CheckOnceTest(CommandTestCase):

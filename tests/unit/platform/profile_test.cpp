@@ -221,6 +221,61 @@ TEST_P(ProfileEncodingTest, WriteKeepsEncodingAndByteOrderMark) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileEncodingTest, testing::ValuesIn(EncodingCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// UTF-8 as Notepad saves it by default: no byte-order mark. The Windows profile functions would
+// read it in the ANSI code page ("Ã„nderung") and write ANSI into it; it reads as UTF-8 and a
+// write keeps it UTF-8, with or without its mark.
+struct Utf8Case {
+    const char* name;
+    const char* byteOrderMark;
+};
+
+const Utf8Case Utf8Cases[] = {
+    {"WithoutByteOrderMark", ""},
+    {"WithByteOrderMark", "\xEF\xBB\xBF"},
+};
+
+class ProfileUtf8Test : public testing::TestWithParam<Utf8Case> {
+  protected:
+    void SetUp() override {
+        folder_.Write("settings.ini", std::string(GetParam().byteOrderMark) +
+                                          "[General]\r\nQPath=C:\\Quarantäne\r\n[SMTP]\r\n"
+                                          "Subject=Änderung auf %h\r\nTo=alt@example.org\r\n");
+    }
+    std::string Read(const char* section, const char* key) {
+        return platform::ReadProfileString(folder_.File("settings.ini"), section, key, "<default>",
+                                           2048);
+    }
+    TempFolder folder_;
+};
+
+TEST_P(ProfileUtf8Test, ReadsUtf8) {
+    EXPECT_EQ(Read("SMTP", "Subject"), "Änderung auf %h");
+    EXPECT_EQ(Read("general", "QPATH"), "C:\\Quarantäne");
+    EXPECT_EQ(Read("SMTP", "From"), "<default>");
+}
+
+TEST_P(ProfileUtf8Test, WriteKeepsUtf8) {
+    const std::string file = folder_.File("settings.ini");
+    ASSERT_TRUE(platform::WriteProfileString(file, "smtp", "To", "neu@example.org"));
+    ASSERT_TRUE(platform::WriteProfileString(file, "SMTP", "Message", "Größe: %c"));
+    ASSERT_TRUE(platform::WriteProfileString(file, "Debug", "Debug", "Y"));
+    EXPECT_EQ(Read("SMTP", "To"), "neu@example.org");
+    EXPECT_EQ(Read("SMTP", "Message"), "Größe: %c");
+    EXPECT_EQ(Read("SMTP", "Subject"), "Änderung auf %h");
+    EXPECT_EQ(Read("Debug", "Debug"), "Y");
+
+    const std::string bytes = folder_.Read("settings.ini");
+    const std::string mark = GetParam().byteOrderMark;
+    // The mark stays as it was: kept, or not added.
+    EXPECT_EQ(bytes.substr(0, mark.size() + 9), mark + "[General]");
+    EXPECT_NE(bytes.find("Message=Größe: %c\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("QPath=C:\\Quarantäne\r\n"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("alt@example.org"), std::string::npos) << bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileUtf8Test, testing::ValuesIn(Utf8Cases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(ProfileTest, WriteIntoMissingFolderFails) {
     TempFolder folder;
     EXPECT_FALSE(

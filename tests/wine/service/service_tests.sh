@@ -58,6 +58,15 @@ run_with_box() {  # caption args...
     echo "${text:-none}"
 }
 
+# Runs the program with switches that must end it without any window (a box would hold it until
+# the timeout); prints the exit code. Standard error, with the event log's err channel, goes to
+# $work/run.err.
+run_without_box() {  # args...
+    WINEDEBUG=-all,err+eventlog timeout 30 wine "$program_windows" "$@" >"$work/run.out" \
+        2>"$work/run.err"
+    echo $?
+}
+
 services_key='HKLM\System\CurrentControlSet\Services'
 eventlog_key='HKLM\System\CurrentControlSet\Services\Eventlog\Application'
 
@@ -87,19 +96,29 @@ scenario_host() {
     local folder
     folder=$(dirname "$program_unix")
 
-    # An install whose handler fails shows the error even when silent, and leaves no service.
+    # An install whose handler fails leaves no service. SILENT is a script's run on a server:
+    # no box, which nobody could click away; the error goes to standard error, the event log
+    # (Wine prints it on the err channel) and the exit code, and the run ends by itself.
     touch "$folder/probe-fail-install"
-    expect_eq "failed install box" \
-        'Service "Quarvis Host Probe" konnte nicht installiert werden; Fehler: "Probe-Fehler bei der Installation"' \
-        "$(run_with_box Fehler /INSTALL /SILENT)"
+    local failed_install='Service "Quarvis Host Probe" konnte nicht installiert werden; Fehler: "Probe-Fehler bei der Installation"'
+    expect_eq "failed silent install ends with exit code 1" 1 "$(run_without_box /INSTALL /SILENT)"
+    expect_eq "failed silent install on standard error" "$failed_install" \
+        "$(tr -d '\r' <"$work/run.err" | grep -v 'err:')"
+    expect_eq "failed silent install in the event log" 1 \
+        "$(tr -d '\r' <"$work/run.err" | grep -c 'err:eventlog:ReportEventW L".*konnte nicht installiert werden')"
+    expect_false "failed silent install shows no box" svcctl closebox Fehler 1
     expect_false "failed install leaves no service" reg_key_exists "$services_key\\$probe"
     expect_eq "state of the removed service" 0 "$(svcctl state $probe)"
+    # Without SILENT the error comes in a box as well.
+    expect_eq "failed install box" "$failed_install" "$(run_with_box Fehler /INSTALL)"
     rm "$folder/probe-fail-install"
 
-    # Uninstalling what is not installed is an error, also when silent.
+    # Uninstalling what is not installed is an error.
+    expect_eq "silent uninstall without service ends with exit code 1" 1 \
+        "$(run_without_box -uninstall -silent)"
     expect_match "uninstall without service" \
         '^Service "Quarvis Host Probe" konnte nicht deinstalliert werden; Fehler: ".+"$' \
-        "$(run_with_box Fehler -uninstall -silent)"
+        "$(run_with_box Fehler -uninstall)"
 
     # Lower-case switch after a slash; without SILENT the success box comes.
     expect_eq "install box" "Service erfolgreich installiert" "$(run_with_box Information /install)"
@@ -361,6 +380,37 @@ scenario_quarvis() {
     expect_true "stopped once the answer is given up" svcctl wait $quarvis 1 40
     expect_true "mail abandoned for the stop" wait_for_line "$log" 'Mail abgebrochen' 5
     expect_false "change not stored" grep -q second.com "$base/db/snapshot.txt"
+
+    # The administrator's commands, taken by the service program itself as on Linux: help, the
+    # password from standard input for scripts (stored with DPAPI as the window does), the test
+    # mail with it, and one check that mails the change the stop above left unsent.
+    local help
+    help=$(wine_run "$program_windows" '/?' 2>&1 | tr -d '\r')
+    expect_match "/? shows the help" 'Aufruf: QuarvisService.*/test-mail.*/once.*/set-password' \
+        "$(tr '\n' ' ' <<<"$help")"
+    /usr/bin/python3 "$smtp_server" --port-file "$work/auth.port" --maildir "$work/auth-mail" \
+        --auth login --credentials 'quarvis:Gehe1m!' >"$work/auth.out" 2>&1 &
+    background_pids+=("$!")
+    wait_for_line "$work/auth.port" '^[0-9]+$' 20 || fail "SMTP server with login did not start"
+    sed -i -e "s/^SMTPPort=[0-9]*/SMTPPort=$(cat "$work/auth.port")/" \
+        -e 's/^\[SMTP\]\r$/[SMTP]\r\nUsername=quarvis\r/' "$base/ServiceQuarvis.ini"
+    printf 'Gehe1m!\r\n' | wine_run "$program_windows" /set-password >"$work/password.out" 2>&1
+    expect_eq "/set-password exit code" 0 "$?"
+    expect_true "password stored protected" grep -q '^Password={DPAPI}' "$base/ServiceQuarvis.ini"
+    expect_true "password marked as protected" grep -q '^PassEncrypt=-1' "$base/ServiceQuarvis.ini"
+    expect_false "password not in the clear" grep -q 'Gehe1m' "$base/ServiceQuarvis.ini" \
+        "$work/password.out"
+    wine_run "$program_windows" </dev/null -SET-PASSWORD >"$work/password.out" 2>&1
+    expect_eq "/set-password without a password" 1 "$?"
+    expect_true "protected password kept" grep -q '^Password={DPAPI}' "$base/ServiceQuarvis.ini"
+    local answer
+    answer=$(wine_run "$program_windows" /Test-Mail 2>&1 | tr -d '\r')
+    expect_match "/test-mail with the stored password" '\(Code: 250\)' "$answer"
+    expect_true "test mail arrives" test -f "$work/auth-mail/0001.body.txt"
+    wine_run "$program_windows" /once >"$work/once.out" 2>&1
+    expect_eq "/once exit code" 0 "$?"
+    expect_true "/once mails the change" grep -q 'second\.com' "$base/db/snapshot.txt"
+    expect_true "/once's mail arrives" test -f "$work/auth-mail/0002.body.txt"
 
     # Uninstall removes the service and its event-log source.
     wine_run "$program_windows" /uninstall /silent >"$work/uninstall.out" 2>&1

@@ -46,7 +46,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quarvis'
 service_key='HKLM\System\CurrentControlSet\Services\ServiceQuarvis'
 eventlog_key='HKLM\System\CurrentControlSet\Services\Eventlog\Application\ServiceQuarvis'
 quarvis=ServiceQuarvis
-programs=(QuarvisService.exe QuarvisServiceGUI.exe Splash.exe)
+programs=(QuarvisService.exe QuarvisService.com QuarvisServiceGUI.exe Splash.exe)
 
 drive_c="$WINEPREFIX/drive_c"
 install_dir_windows='C:\Program Files\brevon\Quarvis'
@@ -72,6 +72,14 @@ leave_no_service() {
     remove_install_key
     reg_exe delete "$uninstall_key" /f >/dev/null 2>&1
     rm -rf "$drive_c/Program Files/brevon" "$hand_dir" "$quarantine"
+}
+# Uninstall.exe, still running when the rest is gone, moves itself out of the folder and is deleted
+# at the next start of Windows. Wine refuses to move a running program; the file is then marked
+# for deletion where it is.
+uninstaller_leaves() {
+    [ ! -e "$install_dir/Uninstall.exe" ] ||
+        reg_value 'HKLM\System\CurrentControlSet\Control\Session Manager' PendingFileRenameOperations |
+        grep -qF 'Quarvis\Uninstall.exe'
 }
 no_leftovers() { ! ls "$install_dir" | grep -Eq '\.(neu|alt)$'; }
 # The settings file's DACL lets none of the groups every user is in read it: Users,
@@ -126,11 +134,13 @@ expect_eq "start-menu entry runs elevated" 32 \
 # The settings file exists from the start, for SYSTEM and Administrators only.
 expect_true "settings file created" test -f "$settings"
 expect_true "settings file shut to Users" settings_shut_to_users
-# A first installation's mail names the computer, the folder and the files (the file is in the
-# ANSI code page); an existing file is kept as it is (see the upgrades below).
+# A first installation's mail names the computer, the folder and the files; an existing file is
+# kept as it is (see the upgrades below). The new file is UTF-16 with its mark, which the Windows
+# profile functions read and write as such and Notepad keeps.
 settings_value() {  # key
-    tr -d '\r' <"$settings" | iconv -f CP1252 -t UTF-8 | sed -n "s/^$1=//p"
+    iconv -f UTF-16 -t UTF-8 <"$settings" | tr -d '\r' | sed -n "s/^$1=//p"
 }
+expect_eq "settings file in UTF-16 with its mark" "fffe" "$(od -An -tx1 -N2 "$settings" | tr -d ' ')"
 expect_eq "default subject" "Quarvis: Änderung in der Quarantäne" "$(settings_value Subject)"
 expect_eq "default message" "Auf %h hat sich der Quarantäne-Ordner %s geändert:%n%n%c" \
     "$(settings_value Message)"
@@ -143,6 +153,11 @@ pe_subsystem() {  # program
     od -An -tu2 -j$((header + 92)) -N2 "$1" | tr -d ' '
 }
 expect_eq "service program of the GUI subsystem" 2 "$(pe_subsystem "$install_dir/QuarvisService.exe")"
+# Its twin for the command line is a console program (3), which cmd and PowerShell wait for.
+expect_eq "command-line program of the console subsystem" 3 \
+    "$(pe_subsystem "$install_dir/QuarvisService.com")"
+installed_help=$(wine_run "$install_dir_windows\\QuarvisService.com" '/?' 2>&1 | tr -d '\r')
+expect_match "command-line program takes the service's switches" '/test-mail' "$installed_help"
 
 # --- The installed service mails a change --------------------------------------------------
 
@@ -166,6 +181,16 @@ echo virus >"$quarantine/eicar.com"
 expect_true "mail about the dropped file" \
     wait_for_line "$work/mail/0001.body.txt" 'Neue Datei in C:\\Quarantaene-Setup' 30
 expect_true "snapshot names the file" wait_for_line "$snapshot" 'eicar\.com' 10
+
+# --- An update into another folder is refused, with its reason in the event log -------------
+
+: >"$work/setup.out"
+expect_eq "silent update into another folder is refused" 2 \
+    "$(WINEDEBUG=-all,err+eventlog run_setup /S '/D=C:\Anderswo\Quarvis')"
+expect_true "the refusal's reason in the event log" \
+    grep -q 'err:eventlog:ReportEventW L"Quarvis ist bereits in .* installiert' "$work/setup.out"
+expect_false "nothing put into the other folder" test -e "$drive_c/Anderswo"
+expect_true "service still runs after the refusal" svcctl wait $quarvis 4 30
 
 # --- Upgrade over the running installation -------------------------------------------------
 
@@ -203,11 +228,14 @@ expect_true "the splash runs" wait_until 60 splash_shows
 # The service reads QCheck once per start: its count in the debug log counts the starts.
 service_starts() { tr -d '\r' <"$log" | grep -c ' - General - QCheck - '; }
 starts_before=$(service_starts)
-expect_eq "upgrade with a program in use fails" 2 "$(run_setup /S)"
+: >"$work/setup.out"
+expect_eq "upgrade with a program in use fails" 2 "$(WINEDEBUG=-all,err+eventlog run_setup /S)"
 expect_true "program in use untouched" cmp -s "$work/splash.before" "$install_dir/Splash.exe"
 expect_true "the service ran before the refused upgrade" test "$starts_before" -ge 1
 expect_eq "open programs found before the service is stopped" "$starts_before" "$(service_starts)"
 expect_true "no staged programs left after the refusal" no_leftovers
+expect_true "the refusal's reason in the event log" \
+    grep -q 'err:eventlog:ReportEventW L"Die Datei .*Splash\.exe wird gerade verwendet' "$work/setup.out"
 expect_true "service runs again after the refusal" svcctl wait $quarvis 4 30
 expect_eq "service entry kept" "\"$install_dir_windows\\QuarvisService.exe\"" \
     "$(reg_value "$service_key" ImagePath)"
@@ -217,11 +245,13 @@ wait "$splash_pid" 2>/dev/null
 
 # --- Silent uninstall keeps settings, snapshot and log -----------------------------------------
 
-# The command of QuietUninstallString. The uninstaller runs on from a copy of itself and returns
-# at once: wait for its work.
+# The command of QuietUninstallString. When it returns, the uninstallation is over (a script
+# goes on with a reinstall at once): no waiting for what it left running.
 wine_run "$install_dir_windows\\Uninstall.exe" /S >"$work/uninstall.out" 2>&1
-expect_true "uninstaller removed itself" wait_until_gone "$install_dir/Uninstall.exe" 60
-expect_true "service removed" svcctl wait $quarvis 0 30
+expect_eq "silent uninstall exit code" 0 "$?"
+expect_eq "service removed when the uninstaller returns" 0 "$(svcctl state $quarvis)"
+expect_true "uninstaller gone, or going at the next start, when it returns" uninstaller_leaves
+expect_false "uninstaller proper gone" test -e "$install_dir/Uninstall.dat"
 expect_false "event source removed" reg_key_exists "$eventlog_key"
 for program in "${programs[@]}"; do
     expect_false "$program removed" test -e "$install_dir/$program"
@@ -271,7 +301,8 @@ expect_eq "no warning once the setup protected the file" 1 \
     "$(count_warnings "$hand_dir/Protokoll/ServiceQuarvis.log")"
 
 wine_run "$hand_windows\\Uninstall.exe" /S >"$work/uninstall.out" 2>&1
-expect_true "hand-made installation removed" wait_until_gone "$hand_dir/Uninstall.exe" 60
-expect_true "service removed again" svcctl wait $quarvis 0 30
+expect_false "hand-made installation removed when the uninstaller returns" \
+    test -e "$hand_dir/QuarvisService.exe"
+expect_eq "service removed again" 0 "$(svcctl state $quarvis)"
 
 finish_suite
