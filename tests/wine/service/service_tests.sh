@@ -422,10 +422,13 @@ scenario_quarvis() {
 
 # --- Life signs: pings through WinHTTP, the heartbeat mail and /status -------------------------
 
-# Runs "/status" and prints its exit status, its output in $work/status.out.
+# Runs "/status" and prints its exit status, its output (without the CRs of the console's text
+# mode) in $work/status.out.
 status_of_service() {
-    wine_run "$program_windows" /status >"$work/status.out" 2>&1
-    echo $?
+    wine_run "$program_windows" /status >"$work/status.raw" 2>&1
+    local code=$?
+    tr -d '\r' <"$work/status.raw" >"$work/status.out"
+    echo $code
 }
 
 scenario_lifesigns() {
@@ -459,7 +462,7 @@ scenario_lifesigns() {
     expect_eq "/status of a running service" 0 "$(status_of_service)"
     expect_true "status says running" grep -q 'Dienst: *läuft$' "$work/status.out"
     expect_true "status shows the ping by scheme and host" \
-        grep -q "PingUrl: *$ping\$" "$work/status.out"
+        grep -q 'PingUrl: *http://127\.0\.0\.1$' "$work/status.out"
     expect_false "status keeps the ping's secret" grep -q geheim "$work/status.out"
     expect_true "status shows the heartbeat mail" grep -q 'Lebenszeichen' "$work/status.out"
 
