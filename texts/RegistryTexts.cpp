@@ -1,4 +1,4 @@
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 namespace platform {
 

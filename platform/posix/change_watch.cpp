@@ -18,7 +18,7 @@
 
 #include "handles.h"
 #include "platform/change_watch.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 namespace platform {
 namespace {

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "../portable/sort_order.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 namespace platform {
 namespace {

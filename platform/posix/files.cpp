@@ -13,7 +13,7 @@
 
 #include "../portable/temporary_names.h"
 #include "handles.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "posix_support.h"
 
 namespace platform {

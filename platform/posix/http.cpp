@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "../portable/http_support.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 namespace platform {
 namespace {

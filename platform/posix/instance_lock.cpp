@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "posix_support.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 namespace platform {
 namespace {

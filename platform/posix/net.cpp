@@ -6,7 +6,7 @@
 // MSG_NOSIGNAL) and lets the same timed wait serve plain and encrypted reads.
 #include "platform/net.h"
 
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 namespace platform::posix {
 

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "platform/files.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "posix_support.h"
 #include "reg_file.h"
 

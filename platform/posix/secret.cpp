@@ -3,7 +3,7 @@
 // readable by its owner only instead.
 #include "platform/secret.h"
 
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 #include <stdexcept>
 

@@ -26,7 +26,7 @@
 #include "platform/privileges.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 namespace platform {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/change_watch.h"
 #include "platform/files.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "platform/win32_handles.h"
 #include "win32_support.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "../portable/sort_order.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../portable/temporary_names.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "platform/win32_handles.h"
 #include "reparse_point.h"
 #include "win32_support.h"

@@ -21,7 +21,7 @@
 #include <type_traits>
 
 #include "../portable/http_support.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "platform/win32_text.h"
 
 namespace platform {

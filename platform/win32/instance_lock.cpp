@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/files.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 
 #include "net_support.h"
 #include "platform/files.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform {

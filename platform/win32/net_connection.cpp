@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform::win32 {

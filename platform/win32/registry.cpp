@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "platform/files.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "platform/win32_handles.h"
 #include "win32_support.h"
 

@@ -20,7 +20,7 @@
 #include "platform/printable.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "platform/win32_handles.h"
 #include "service_recovery.h"
 #include "win32_support.h"

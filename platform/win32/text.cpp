@@ -6,7 +6,7 @@
 #include <climits>
 #include <stdexcept>
 
-#include "platform/texts.h"
+#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform {
