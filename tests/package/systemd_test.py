@@ -315,7 +315,9 @@ class SystemdTest(unittest.TestCase):
                 f.write(original.replace('"LogDir"="/var/log/quarvis"',
                                          '"LogDir"="/srv/quarvis-log"'))
             try:
-                container.run("systemctl", "restart", UNIT)
+                # A Type=notify unit: the restart job itself fails, since the daemon stops before
+                # it says that it is ready.
+                container.run("systemctl", "restart", UNIT, check=False)
                 wait_for(lambda: "ReadWritePaths=/srv/quarvis-log" in container.journal(),
                          timeout=SYSTEMD_TIMEOUT, what="the message naming the drop-in")
             finally:
