@@ -25,14 +25,9 @@ void WriteLog(const std::string& fileName, const std::string& message, int tag,
             LogTags.at(static_cast<std::size_t>(tag)) + "\r\n";
     try {
         platform::AppendToFile(fileName, platform::Utf8ToAnsi(line));
-    } catch (const platform::NotRegularFileError& error) {
-        // A link planted at the log's name is refused, never written through.
-        throw InOutError("In " + fileName + " kann nicht geschrieben werden: " + error.Reason(),
-                         error.Code());
     } catch (const platform::SystemError& error) {
-        throw InOutError("In " + fileName + " kann nicht geschrieben werden: " +
-                             platform::SystemErrorText(error.Code()),
-                         error.Code());
+        // A link planted at the log's name is refused, never written through.
+        ThrowCannotWrite(fileName, error);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "InOutError.h"
 #include "platform/files.h"
+#include "texts/file_words.h"
 
 bool IsPathSeparator(char c) {
     return c == platform::PathSeparator || c == '/';
@@ -20,7 +21,7 @@ void CreateFolderPart(const std::string& fileName) {
     while (end > 0 && !IsPathSeparator(fileName[end - 1]))
         --end;
     if (end == 0)
-        throw InOutError("Verzeichnis kann nicht erstellt werden");
+        throw InOutError(Say(FileWords::FolderNotCreatable));
     // A name right below the root folder, as a missing folder value in the installation key
     // gives, has nothing to create.
     const std::string folder = fileName.substr(0, end - 1);
@@ -29,9 +30,9 @@ void CreateFolderPart(const std::string& fileName) {
     if (!folder.empty() && !platform::CreateDirectories(folder) &&
         platform::IsReadOnlyFileSystemError(errno)) {
         const int code = errno;
-        throw InOutError("Verzeichnis kann nicht erstellt werden: " + folder + ": " +
-                             platform::SystemErrorText(code),
-                         code);
+        throw InOutError(
+            Say(FileWords::FolderNotCreatableReason, folder, platform::SystemErrorText(code)),
+            code);
     }
 }
 

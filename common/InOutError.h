@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/files.h"
+
 // An I/O error with the documented text ("Verzeichnis kann nicht erstellt werden", ...).
 class InOutError : public std::runtime_error {
   public:
@@ -15,3 +17,8 @@ class InOutError : public std::runtime_error {
   private:
     int code_;
 };
+
+// One of our files (settings file, debug log, snapshot) that cannot be written, said one way
+// wherever it happens: the file's name, then the system's reason (for a name that holds no
+// regular file: what it holds instead). The error keeps the system's code.
+[[noreturn]] void ThrowCannotWrite(const std::string& fileName, const platform::SystemError& error);

@@ -6,6 +6,7 @@
 #include "SettingsFile.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "texts/file_words.h"
 
 std::string IniFileName;
 std::string LogFileName;
@@ -28,9 +29,8 @@ std::string InstallKeyName() {
 std::string AbsoluteInstallPath(const platform::RegistryKey& key, const char* valueName) {
     const std::string value = key.ReadString(valueName).value_or("");
     if (!value.empty() && !platform::IsAbsolutePath(value)) {
-        throw InOutError(std::string("Ung\xC3\xBCltiger Wert f\xC3\xBCr '") + valueName +
-                         "' im Installationsschl\xC3\xBCssel " + InstallKeyName() + ": '" + value +
-                         "' ist kein vollst\xC3\xA4ndiger Pfad");
+        throw InOutError(
+            Say(FileWords::InstallValueNotAbsolute, valueName, InstallKeyName(), value));
     }
     return value;
 }
@@ -66,17 +66,15 @@ void CheckInstallation() {
             if (file)
                 ThrowIfPresentButUnreadable(*file);
         } catch (const platform::SystemError& error) {
-            throw InOutError("Installationsschl\xC3\xBCssel " + InstallKeyName() +
-                                 " nicht lesbar: " + error.what(),
+            throw InOutError(Say(FileWords::InstallKeyUnreadable, InstallKeyName(), error.what()),
                              error.Code());
         }
-        throw InOutError("Installationsschl\xC3\xBCssel " + InstallKeyName() + " nicht gefunden" +
-                         (file ? " in " + *file : std::string()));
+        throw InOutError(file ? Say(FileWords::InstallKeyNotFoundInFile, InstallKeyName(), *file)
+                              : Say(FileWords::InstallKeyNotFound, InstallKeyName()));
     }
     for (const char* name : RequiredInstallValues) {
         if (key->ReadString(name).value_or("").empty()) {
-            throw InOutError(std::string("Wert '") + name + "' im Installationsschl\xC3\xBCssel " +
-                             InstallKeyName() + " fehlt oder ist leer");
+            throw InOutError(Say(FileWords::InstallValueMissing, name, InstallKeyName()));
         }
     }
     CheckSettingsFile();

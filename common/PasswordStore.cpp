@@ -5,6 +5,7 @@
 #include "LoadFunctions.h"
 #include "TextConversion.h"
 #include "platform/secret.h"
+#include "texts/settings_words.h"
 
 const char* const ProtectedPasswordPrefix = "{DPAPI}";
 
@@ -39,9 +40,7 @@ std::string PasswordFromStoredForm(const std::string& stored, bool scrambled) {
         const auto password = platform::UnprotectSecret(
             stored.substr(std::char_traits<char>::length(ProtectedPasswordPrefix)));
         if (!password) {
-            throw std::runtime_error(
-                "Das gespeicherte Kennwort ist auf diesem Rechner geschützt worden und kann hier "
-                "nicht entschlüsselt werden; bitte das Kennwort neu eingeben und speichern");
+            throw std::runtime_error(Say(SettingsWords::PasswordProtectedElsewhere));
         }
         return *password;
     }

@@ -11,6 +11,7 @@
 #include "platform/printable.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "texts/file_words.h"
 
 namespace {
 
@@ -34,14 +35,15 @@ void CheckSettingsFile() {
     // Without the file every setting reads as empty, and the error that follows names an empty
     // folder or an empty sender instead of the missing file.
     if (!platform::FileExists(IniFileName))
-        throw InOutError("Einstellungsdatei " + IniFileName + " fehlt");
+        throw InOutError(Say(FileWords::SettingsFileMissing, IniFileName));
     try {
         ThrowIfPresentButUnreadable(IniFileName);
     } catch (const platform::NotRegularFileError& error) {
-        throw InOutError("Einstellungsdatei " + IniFileName + ": " + error.Reason(), error.Code());
+        throw InOutError(Say(FileWords::SettingsFileNotRegular, IniFileName, error.Reason()),
+                         error.Code());
     } catch (const platform::SystemError& error) {
-        throw InOutError("Einstellungsdatei " + IniFileName +
-                             " nicht lesbar: " + platform::SystemErrorText(error.Code()),
+        throw InOutError(Say(FileWords::SettingsFileUnreadable, IniFileName,
+                             platform::SystemErrorText(error.Code())),
                          error.Code());
     }
 }
@@ -70,13 +72,14 @@ void SetIni(const std::string& fileName, const std::string& section, const std::
         WriteLog(SettingsLine("SetIni", fileName, section, key, value));
     CreateFolderPart(fileName);
     if (!platform::WriteProfileString(fileName, section, key, value)) {
-        throw InOutError("In " + fileName + " kann nicht geschrieben werden");
+        throw InOutError(Say(FileWords::CannotWrite, fileName));
     }
     // The file may hold the mail password: only its owner may read it.
     try {
         platform::RestrictToOwner(fileName);
     } catch (const platform::SystemError& error) {
-        throw InOutError("In " + fileName + " kann nicht geschrieben werden", error.Code());
+        // Worded as the failed write above, which has no system reason to name.
+        throw InOutError(Say(FileWords::CannotWrite, fileName), error.Code());
     }
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "texts/settings_words.h"
+
 namespace {
 
 bool EqualsIgnoreCase(const std::string& text, const char* word) {
@@ -49,7 +51,7 @@ std::optional<int> TryTextToInt(const std::string& text) {
 int TextToInt(const std::string& text) {
     if (auto value = TryTextToInt(text))
         return *value;
-    throw ConversionError("'" + text + "' ist kein gültiger Integerwert");
+    throw ConversionError(Say(SettingsWords::NotInteger, text));
 }
 
 bool TextToBool(const std::string& text) {
@@ -59,5 +61,5 @@ bool TextToBool(const std::string& text) {
         return true;
     if (EqualsIgnoreCase(text, "false"))
         return false;
-    throw ConversionError("'" + text + "' ist kein gültiger Boolescher Wert");
+    throw ConversionError(Say(SettingsWords::NotBoolean, text));
 }

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/text.h"
+#include "texts/service_words.h"
 
 namespace {
 
@@ -64,15 +65,10 @@ void TServiceQuarvis::DebugLog(const std::string& message) const {
         }
     }
     if (folder.empty()) {
-        throw std::runtime_error(message +
-                                 " (der Dienst darf nur in seinen eigenen Ordnern schreiben; "
-                                 "weitere mit ReadWritePaths= in einem Drop-in freigeben)");
+        throw std::runtime_error(Say(ServiceWords::ReadOnlyElsewhere, message));
     }
     throw std::runtime_error(
-        message + " (der Ordner " + folder + " aus \"" + setting +
-        "\" ist f\xC3\xBCr den Dienst schreibgesch\xC3\xBCtzt. Abhilfe: \"systemctl edit " +
-        ServiceName + "\", dort \"[Service]\" und \"ReadWritePaths=" + folder +
-        "\" eintragen, dann \"systemctl restart " + ServiceName + "\")");
+        Say(ServiceWords::ReadOnlyFolder, message, folder, setting, std::string(ServiceName)));
 }
 
 void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {

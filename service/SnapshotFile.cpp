@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "InOutError.h"
 #include "base/unicode.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -128,5 +129,9 @@ platform::PathList ReadSnapshot(const std::string& path) {
 
 void WriteSnapshot(const std::string& path, const platform::PathList& entries,
                    const std::vector<std::size_t>& order) {
-    platform::WriteFileAtomic(path, EncodeSnapshot(entries, order));
+    try {
+        platform::WriteFileAtomic(path, EncodeSnapshot(entries, order));
+    } catch (const platform::SystemError& error) {
+        ThrowCannotWrite(path, error);
+    }
 }

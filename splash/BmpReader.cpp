@@ -1,11 +1,11 @@
-// DecodeBmp: our own Windows bitmap reader, so the loader behaves the same on every platform.
+// The bitmap reader: headers, palettes, bit fields and RLE, every size checked against the data.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <limits>
 #include <vector>
 
-#include "Texture.h"
+#include "BmpReader.h"
 
 namespace {
 

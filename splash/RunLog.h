@@ -31,7 +31,7 @@ extern const char* const LogAnimationStarting;   // "Animation wird gestartet...
 extern const char* const LogOk;      // " [O.K.]"
 extern const char* const LogFailed;  // " [fehlgeschlagen]"
 
-// Line builders; the date/time texts come from NowDateTimeText / NowTimeText.
+// Line builders; the date/time texts come from NowDateTimeText / NowTimeText (RunLogTime.h).
 std::string ProgramStartLine(const std::string& dateTime);          // "Programmstart: " + ...
 std::string ParamLine(int position, const std::string& parameter);  // "Param [1]: -t=8"
 std::string MinimizedLine(const std::string& time);       // "Anwendung wird minimiert... [t]"
@@ -39,11 +39,6 @@ std::string RestoredLine(const std::string& time);        // "... wieder hergest
 std::string ProgramEndLine(const std::string& dateTime);  // "Programmende: " + ...
 std::string ClosingLine(const std::string& dateTime);     // "Anwendung wird geschlossen... [dt]"
 std::string ProductLine(int number, const std::string& description);  // "Installierte ..."
-
-// The current local date and time in the user's short date and long time format, "date time";
-// and the time alone.
-std::string NowDateTimeText();
-std::string NowTimeText();
 
 class RunLogList {
   public:

@@ -1,4 +1,5 @@
-#include "RunLog.h"
+#include "RunLogTime.h"
+
 #include "platform/datetime.h"
 
 std::string NowDateTimeText() {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "BmpReader.h"
 #include "platform/files.h"
 #include "platform/jpeg.h"
 

@@ -44,11 +44,8 @@ struct RgbaPicture {
     std::vector<std::uint8_t> Pixels;
 };
 
-// The readers behind TTexture, on bytes already in memory (also the fuzz targets).
-// Bitmap: core, info, V4 and V5 headers; 1, 4, 8 bits with palette, 16 and 32 bits (plain or
-// bit fields), 24 bits; RLE8 and RLE4; bottom-up and top-down rows. Anything else, and any
-// header whose sizes do not fit the data, throws PictureFormatError.
-RgbaPicture DecodeBmp(const std::string& bytes);
+// The readers behind TTexture, on bytes already in memory (also the fuzz targets); the bitmap
+// reader has a file of its own (BmpReader.h).
 
 enum class TgaFailure { UnrecognizedFormat, ReadError };
 class TgaDecodeError : public std::runtime_error {

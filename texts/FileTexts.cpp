@@ -28,26 +28,24 @@ std::string_view Words(FileText id) {
             return "Systemfehler %1";
         case FileText::NotRegular:
             return "keine gewöhnliche Datei";
-        case FileText::NotRegularBut:
-            return "keine gewöhnliche Datei, sondern %1";
-        case FileText::KindNamedPipe:
-            return "eine benannte Pipe";
-        case FileText::KindFifo:
-            return "eine benannte Pipe (FIFO)";
-        case FileText::KindCharacterDevice:
-            return "ein Zeichengerät";
-        case FileText::KindBlockDevice:
-            return "ein Blockgerät";
-        case FileText::KindDevice:
-            return "ein Gerät";
-        case FileText::KindSocket:
-            return "ein Socket";
-        case FileText::KindFolder:
-            return "ein Ordner";
-        case FileText::KindSymbolicLink:
-            return "ein symbolischer Link";
-        case FileText::KindLinkOrJunction:
-            return "ein symbolischer Link oder eine Verbindung";
+        case FileText::NotRegularNamedPipe:
+            return "keine gewöhnliche Datei, sondern eine benannte Pipe";
+        case FileText::NotRegularFifo:
+            return "keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO)";
+        case FileText::NotRegularCharacterDevice:
+            return "keine gewöhnliche Datei, sondern ein Zeichengerät";
+        case FileText::NotRegularBlockDevice:
+            return "keine gewöhnliche Datei, sondern ein Blockgerät";
+        case FileText::NotRegularDevice:
+            return "keine gewöhnliche Datei, sondern ein Gerät";
+        case FileText::NotRegularSocket:
+            return "keine gewöhnliche Datei, sondern ein Socket";
+        case FileText::NotRegularFolder:
+            return "keine gewöhnliche Datei, sondern ein Ordner";
+        case FileText::NotRegularSymbolicLink:
+            return "keine gewöhnliche Datei, sondern ein symbolischer Link";
+        case FileText::NotRegularLinkOrJunction:
+            return "keine gewöhnliche Datei, sondern ein symbolischer Link oder eine Verbindung";
     }
     return {};
 }

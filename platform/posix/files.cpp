@@ -49,15 +49,15 @@ struct FileKind {
 
 // What may stand at a name where a regular file is expected.
 constexpr FileKind NotRegularKinds[] = {
-    {S_IFIFO, FileText::KindFifo},        {S_IFCHR, FileText::KindCharacterDevice},
-    {S_IFBLK, FileText::KindBlockDevice}, {S_IFSOCK, FileText::KindSocket},
-    {S_IFDIR, FileText::KindFolder},      {S_IFLNK, FileText::KindSymbolicLink},
+    {S_IFIFO, FileText::NotRegularFifo},        {S_IFCHR, FileText::NotRegularCharacterDevice},
+    {S_IFBLK, FileText::NotRegularBlockDevice}, {S_IFSOCK, FileText::NotRegularSocket},
+    {S_IFDIR, FileText::NotRegularFolder},      {S_IFLNK, FileText::NotRegularSymbolicLink},
 };
 
 [[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode, int code) {
     for (const FileKind& kind : NotRegularKinds) {
         if ((mode & S_IFMT) == kind.type)
-            throw NotRegularFileError(path, Say(FileText::NotRegularBut, Words(kind.text)), code);
+            throw NotRegularFileError(path, Say(kind.text), code);
     }
     throw NotRegularFileError(path, Say(FileText::NotRegular), code);
 }

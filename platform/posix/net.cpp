@@ -6,6 +6,7 @@
 // MSG_NOSIGNAL) and lets the same timed wait serve plain and encrypted reads.
 #include "platform/net.h"
 
+#include "platform/files.h"
 #include "platform/report_texts.h"
 
 #include <arpa/inet.h>
@@ -24,52 +25,20 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <system_error>
 #include <utility>
+
+#include "../portable/endpoint.h"
+#include "handles.h"
 
 namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using posix::FileDescriptor;
 
 // A peer that stops reading for this long while we send is treated as gone. Our writes are a
 // few kilobytes at most, so only a dead or hostile server ever gets near this.
 constexpr int kWriteStallMilliseconds = 10000;
-
-std::string Endpoint(const std::string& host, std::uint16_t port) {
-    return host + ":" + std::to_string(port);
-}
-
-std::string SystemErrorText(int error) {
-    return std::system_category().message(error);
-}
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { Reset(); }
-
-    int Get() const { return fd_; }
-    void Reset() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-  private:
-    int fd_;
-};
 
 struct AddrInfoDeleter {
     void operator()(addrinfo* info) const { freeaddrinfo(info); }

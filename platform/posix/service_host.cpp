@@ -24,9 +24,9 @@
 #include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/privileges.h"
+#include "platform/report_texts.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
-#include "platform/report_texts.h"
 
 namespace platform {
 namespace {

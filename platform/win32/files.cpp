@@ -145,19 +145,18 @@ void RequireRegularFile(HANDLE file, const std::string& path) {
     const DWORD type = GetFileType(file);
     BY_HANDLE_FILE_INFORMATION information{};
     if (type == FILE_TYPE_PIPE) {
-        kind = FileText::KindNamedPipe;
+        kind = FileText::NotRegularNamedPipe;
     } else if (type != FILE_TYPE_DISK) {
-        kind = FileText::KindDevice;
+        kind = FileText::NotRegularDevice;
     } else if (GetFileInformationByHandle(file, &information)) {
         if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            kind = FileText::KindLinkOrJunction;
+            kind = FileText::NotRegularLinkOrJunction;
         } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            kind = FileText::KindFolder;
+            kind = FileText::NotRegularFolder;
         }
     }
     if (kind) {
-        throw NotRegularFileError(path, Say(FileText::NotRegularBut, Words(*kind)),
-                                  ERROR_BAD_FILE_TYPE);
+        throw NotRegularFileError(path, Say(*kind), ERROR_BAD_FILE_TYPE);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../portable/endpoint.h"
 #include "net_support.h"
 #include "platform/files.h"
 #include "platform/report_texts.h"
@@ -19,10 +20,6 @@ using win32::Deadline;
 using win32::Socket;
 using win32::Wait;
 using win32::WaitFor;
-
-std::string Endpoint(const std::string& host, std::uint16_t port) {
-    return host + ":" + std::to_string(port);
-}
 
 class WinsockLibrary {
   public:

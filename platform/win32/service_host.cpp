@@ -18,9 +18,9 @@
 #include "platform/eventlog.h"
 #include "platform/files.h"
 #include "platform/printable.h"
+#include "platform/report_texts.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
-#include "platform/report_texts.h"
 #include "platform/win32_handles.h"
 #include "service_recovery.h"
 #include "win32_support.h"
@@ -41,8 +41,9 @@ std::string LastErrorText() {
     throw SystemError(SystemErrorText(code), code);
 }
 
-// The full path of the running program; the service's image path and event-log message file.
-std::wstring ProgramPath() {
+// The full path of the running program as the service manager takes it: the service's image
+// path. Unlike platform::ProgramPath, a failure is an error here, never an empty path.
+std::wstring ProgramImagePath() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -59,7 +60,7 @@ std::wstring ProgramPath() {
 }
 
 std::string ProgramFileName() {
-    const std::wstring path = ProgramPath();
+    const std::wstring path = ProgramImagePath();
     const auto slash = path.find_last_of(L"\\/");
     return Narrow(path.substr(slash == std::wstring::npos ? 0 : slash + 1));
 }
@@ -112,7 +113,7 @@ int Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, 
     return ChangeRegistration(
         identity, silent, ServiceHostText::InstallFailed, ServiceHostText::Installed,
         [&](SC_HANDLE manager) {
-            const std::wstring imagePath = L"\"" + ProgramPath() + L"\"";
+            const std::wstring imagePath = L"\"" + ProgramImagePath() + L"\"";
             const ScmHandle service(CreateServiceW(
                 manager, Wide(identity.name).c_str(), Wide(identity.displayName).c_str(),
                 SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS,

@@ -8,6 +8,7 @@
 #include "Background.h"
 #include "CommandLine.h"
 #include "OpenGl.h"
+#include "RunLogTime.h"
 #include "Water.h"
 #include "WaterGeometry.h"
 #include "WaterGl.h"

@@ -123,19 +123,18 @@ enum class FileText {
     SidUnavailable,      // a well-known account could not be named (no %1)
     LockUnusable,        // the instance lock's file
     UnknownSystemError,  // %1: the error code the system has no text for
-    // Reasons of NotRegularFileError: NotRegular alone where the kind is unknown, otherwise
-    // NotRegularBut with %1 one of the kinds below.
+    // Reasons of NotRegularFileError, each a whole sentence: NotRegular where the kind is
+    // unknown, otherwise the one that names what stands at the name instead.
     NotRegular,
-    NotRegularBut,
-    KindNamedPipe,  // Windows: any pipe
-    KindFifo,       // POSIX: a FIFO
-    KindCharacterDevice,
-    KindBlockDevice,
-    KindDevice,  // Windows: any device
-    KindSocket,
-    KindFolder,
-    KindSymbolicLink,
-    KindLinkOrJunction,  // Windows: any reparse point
+    NotRegularNamedPipe,  // Windows: any pipe
+    NotRegularFifo,       // POSIX: a FIFO
+    NotRegularCharacterDevice,
+    NotRegularBlockDevice,
+    NotRegularDevice,  // Windows: any device
+    NotRegularSocket,
+    NotRegularFolder,
+    NotRegularSymbolicLink,
+    NotRegularLinkOrJunction,  // Windows: any reparse point
 };
 std::string_view Words(FileText id);
 

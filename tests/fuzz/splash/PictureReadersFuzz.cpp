@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BmpReader.h"
 #include "Texture.h"
 
 namespace {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "InOutError.h"
 
 namespace {
 
@@ -94,6 +97,20 @@ TEST(SnapshotFileTest, WriteThenReadGivesTheEntriesBackInTheGivenOrder) {
     WriteSnapshot(path.string(), ListOf(entries), {1, 0});
     EXPECT_EQ(EntriesOf(ReadSnapshot(path.string())), (Entries{entries[1], entries[0]}));
     std::filesystem::remove(path);
+}
+
+// Worded as the settings file and the debug log word it: the file, then the system's reason.
+TEST(SnapshotFileTest, AFileThatCannotBeWrittenIsSaidAsTheOtherFilesSayIt) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "no-such-folder-here" / "snapshot.txt").string();
+    try {
+        WriteSnapshot(path, ListOf({"/q/a"}), {0});
+        ADD_FAILURE() << "no error";
+    } catch (const InOutError& error) {
+        EXPECT_EQ(error.Code(), ENOENT);
+        EXPECT_EQ(std::string(error.what()), "In " + path + " kann nicht geschrieben werden: " +
+                                                 platform::SystemErrorText(ENOENT));
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BmpReader.h"
 #include "TempFolder.h"
 #include "Texture.h"
 #include "platform/files.h"

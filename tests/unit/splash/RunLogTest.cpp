@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "RunLogTime.h"
 #include "TempFolder.h"
 #include "platform/files.h"
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "BmpReader.h"
 #include "PictureFiles.h"
 #include "TempFolder.h"
 
