@@ -191,7 +191,8 @@ class HeartbeatTest(LifeSignTestCase):
         for part in (self.install.quarantine, "Dateien im Ordner: 0",
                      "Letzte Änderungsmail: noch keine"):
             self.assertIn(part, heartbeat["body"])
-        self.assertGreaterEqual(self.mail_times(server)[0], started + 2.5,
+        # The clocks count whole seconds of the wall clock: up to one second early.
+        self.assertGreaterEqual(self.mail_times(server)[0], started + 1.9,
                                 "counted from the first start")
         self.assertEqual(self.stop_service(), 0, self.stderr())
 
@@ -200,7 +201,7 @@ class HeartbeatTest(LifeSignTestCase):
         self.start_service()
         self.wait_for_mails(server, 2)
         times = self.mail_times(server)
-        self.assertGreaterEqual(times[1] - times[0], 2.5)
+        self.assertGreaterEqual(times[1] - times[0], 1.9)
 
         # A change mail resets it.
         self.install.put("a.exe")
@@ -208,7 +209,7 @@ class HeartbeatTest(LifeSignTestCase):
         self.assertEqual(server.mail(2)["subject"], "Quarantäne geändert")
         self.wait_for_mails(server, 4)
         times = self.mail_times(server)
-        self.assertGreaterEqual(times[3] - times[2], 2.5)
+        self.assertGreaterEqual(times[3] - times[2], 1.9)
         fourth = server.mail(3)
         self.assertTrue(fourth["subject"].startswith(HEARTBEAT_SUBJECT), fourth)
         self.assertIn("Dateien im Ordner: 1", fourth["body"])
@@ -244,7 +245,7 @@ class MailGapTest(LifeSignTestCase):
         self.assertLessEqual(len(server.mails()), 3)
         times = self.mail_times(server)
         for earlier, later in zip(times, times[1:]):
-            self.assertGreaterEqual(later - earlier, 3.5, times)
+            self.assertGreaterEqual(later - earlier, 2.9, times)
 
 
 class StatusTest(LifeSignTestCase):
