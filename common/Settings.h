@@ -27,6 +27,10 @@ enum class Setting {
     OAuthTokenUrl,  // the OAuth 2.0 token endpoint (https only)
     OAuthClientId,
     OAuthScope,
+    Heartbeat,    // "Heartbeat", a span: the "still watching" mail after that much silence
+    MailGap,      // "MailGap", a span: the least time between two change mails
+    PingUrl,      // "PingUrl": fetched after a good check
+    PingFailUrl,  // "PingFailUrl": fetched after a failed check
     Debug,
 };
 
@@ -63,6 +67,11 @@ inline constexpr std::array<SettingEntry, 18> SettingsTable = {{
     {Setting::OAuthTokenUrl, "SMTP", "OAuthTokenUrl", "", ""},
     {Setting::OAuthClientId, "SMTP", "OAuthClientId", "", ""},
     {Setting::OAuthScope, "SMTP", "OAuthScope", kDefaultOAuthScope, kDefaultOAuthScope},
+    // Missing in every settings file written before they existed: off, as then.
+    {Setting::Heartbeat, "General", "Heartbeat", "", ""},
+    {Setting::MailGap, "General", "MailGap", "", ""},
+    {Setting::PingUrl, "General", "PingUrl", "", ""},
+    {Setting::PingFailUrl, "General", "PingFailUrl", "", ""},
     {Setting::Debug, "Debug", "Debug", "", ""},
 }};
 

@@ -56,6 +56,8 @@ std::string WindowsHelpText() {
            "               die Antwort des Mailservers\n"
            "  /once        prüft den Ordner einmal; bei einer Änderung wird die Mail gesendet\n"
            "               und der neue Stand gespeichert\n"
+           "  /status      zeigt, ob der Dienst läuft, seine letzte Prüfung und Mail, den\n"
+           "               letzten Fehler und die Einstellungen Heartbeat, MailGap und Ping\n"
            "  /set-password\n"
            "               liest das Kennwort des Mailservers als eine Zeile von der\n"
            "               Standardeingabe und speichert es mit DPAPI geschützt, wie das\n"
@@ -70,6 +72,8 @@ std::string WindowsHelpText() {
            "Exit-Status: 0 Erfolg (bei /once auch: keine Änderung), 1 Fehler,\n"
            "2 unbekannter Schalter; bei /once auch 3: geprüft, aber ein Ordner war nicht\n"
            "lesbar, 4: für diese Installation läuft schon der Dienst oder /once.\n"
+           "/status: 0 letzte Prüfung gut und aktuell, 1 letzte Prüfung fehlgeschlagen,\n"
+           "3 letzte Prüfung zu alt, 4 der Dienst läuft nicht.\n"
            "Die Installation steht in HKLM\\SOFTWARE\\brevon\\Quarvis Service for Antivirus.\n";
 }
 
@@ -91,6 +95,9 @@ std::string AdministratorHelpText(platform::SwitchStyle style) {
            "ft den Ordner einmal; bei einer \xC3\x84nderung wird die Mail gesendet\n"
            "               und der neue Stand gespeichert (f\xC3\xBCr cron und \xC3\x9C"
            "berwachung)\n"
+           "  --status     zeigt, ob der Dienst l\xC3\xA4uft, seine letzte Pr\xC3\xBC"
+           "fung und Mail, den\n"
+           "               letzten Fehler und die Einstellungen Heartbeat, MailGap und Ping\n"
            "  --set-password\n"
            "               liest das Kennwort des Mailservers als eine Zeile von der\n"
            "               Standardeingabe und speichert es verschl\xC3\xBCsselt in der\n"
@@ -105,6 +112,11 @@ std::string AdministratorHelpText(platform::SwitchStyle style) {
            "2 unbekannter Schalter; bei --once auch 3: gepr\xC3\xBC"
            "ft, aber ein Ordner war nicht lesbar,\n"
            "4: f\xC3\xBCr diese Installation l\xC3\xA4uft schon ein Dienst oder --once.\n"
+           "--status: 0 letzte Pr\xC3\xBC"
+           "fung gut und aktuell, 1 letzte Pr\xC3\xBC"
+           "fung fehlgeschlagen,\n"
+           "3 letzte Pr\xC3\xBC"
+           "fung zu alt, 4 kein Dienst l\xC3\xA4uft f\xC3\xBCr diese Installation.\n"
            "Die Installation steht in $QUARVIS_HKLM (Vorgabe /etc/quarvis/hklm.reg).\n";
 }
 
@@ -153,7 +165,7 @@ int CheckOnceCommand(TServiceQuarvis& service, std::ostream& err) {
     try {
         const platform::InstanceLock lock = LockInstallation();
         service.ReadStartSettings();
-        service.RunCheck();
+        service.RunSingleCheck();
         // The check is done and its mail sent; a folder it could not read was reported above,
         // but cron and monitoring only see the status.
         return service.LastCheckMissedFolders() ? FolderNotReadStatus : 0;

@@ -42,6 +42,8 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
     settings.connectTimeoutMilliseconds = 2000;
     settings.readTimeoutMilliseconds = 2000;
     settings.abortRequested = [this] {
+        // A mail that waits on its server is no hung service.
+        lifeSigns.Alive();
         return runningContext != nullptr && runningContext->StopRequested();
     };
     settings.stopDeferred = [this](int milliseconds) {

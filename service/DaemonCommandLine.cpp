@@ -36,6 +36,7 @@ DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& argumen
     static const LongSwitch longSwitches[] = {
         {"--test-mail", AdministratorCommand::TestMail},
         {"--once", AdministratorCommand::CheckOnce},
+        {"--status", AdministratorCommand::Status},
         {"--set-password", AdministratorCommand::SetPassword},
         {"--help", AdministratorCommand::Help},
         {"--version", AdministratorCommand::Version},
@@ -108,6 +109,12 @@ int RunParsed(const DaemonCommandLine& commandLine, const AdministratorCommands&
                 return commands.checkOnce();
             }
             usageError = "Unbekannter Schalter: --once";
+            break;
+        case AdministratorCommand::Status:
+            if (commands.status) {
+                return commands.status();
+            }
+            usageError = "Unbekannter Schalter: --status";
             break;
         case AdministratorCommand::SetPassword:
             if (commands.setPassword) {

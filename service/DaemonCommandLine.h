@@ -1,6 +1,7 @@
-// The administrator's switches of the service program ("--test-mail", "--once", "--help",
-// "--version"; on Windows also "/test-mail", "/once", "/?", "/version") beside the registration
-// switches, and what they do. The host asks for them before anything else.
+// The administrator's switches of the service program ("--test-mail", "--once", "--status",
+// "--help", "--version"; on Windows also "/test-mail", "/once", "/status", "/?", "/version")
+// beside the registration switches, and what they do. The host asks for them before anything
+// else.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,7 @@ enum class AdministratorCommand {
     None,
     TestMail,     // "--test-mail"
     CheckOnce,    // "--once"
+    Status,       // "--status"
     SetPassword,  // "--set-password"
     Help,         // "--help"
     Version,      // "--version"
@@ -40,6 +42,7 @@ struct AdministratorCommands {
     // Each returns the exit status; left empty, its switch counts as unknown.
     std::function<int()> testMail;
     std::function<int()> checkOnce;
+    std::function<int()> status;
     std::function<int()> setPassword;
     std::string helpText;       // "--help": standard output; after a usage error, standard error
     std::string versionText;    // "--version"

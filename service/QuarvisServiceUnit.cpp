@@ -9,11 +9,13 @@
 #include "SnapshotFile.h"
 #include "TextConversion.h"
 #include "mail/ChangeList.h"
+#include "mail/SendOneMail.h"
 #include "mail/SmtpError.h"
 #include "platform/clock.h"
 #include "platform/collate.h"
 #include "platform/eventlog.h"
 #include "platform/files.h"
+#include "platform/printable.h"
 #include "platform/text.h"
 #include "texts/service_words.h"
 
@@ -74,6 +76,15 @@ void TServiceQuarvis::DebugLog(const std::string& message) const {
 
 void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
     try {
+        RunLoopWithRemedies(context);
+    } catch (const std::exception& error) {
+        lifeSigns.CheckFailed(platform::PrintableText(error.what()));
+        throw;
+    }
+}
+
+void TServiceQuarvis::RunLoopWithRemedies(platform::ServiceContext& context) {
+    try {
         RunLoop(context);
     } catch (const platform::SystemError& error) {
         if (platform::IsReadOnlyFileSystemError(error.Code())) {
@@ -98,6 +109,9 @@ void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
         platform::ToUpper(ReadSettingWithoutLogLine(Setting::Notifications)) != "N";
     FollowWatchedFolder(ReadSettingWithoutLogLine(Setting::WatchedFolder));
     int interval = ReadCheckInterval();
+    lifeSigns.Start(interval, false);
+    context.whilePaused = [this] { lifeSigns.Paused(); };
+    context.pausedTickMilliseconds = lifeSigns.AliveTickMilliseconds();
     // The mail dialogue asks the host whether a stop has arrived while it waits on the server.
     runningContext = &context;
     struct Forget {
@@ -106,10 +120,13 @@ void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
     } forget{runningContext};
     ChangeBurst burst;
     int counter = 0;
+    heldChangeDue.reset();
     while (!context.Terminated()) {
         ++counter;
+        lifeSigns.Alive();
         const bool notified = burst.Due(Now());
-        if (counter >= interval || notified) {
+        const bool heldMailDue = heldChangeDue && Now() >= *heldChangeDue;
+        if (counter >= interval || notified || heldMailDue) {
             // "QCheck" is the longest time between two checks, whatever started the last one.
             counter = 0;
             burst.Clear();
@@ -129,21 +146,30 @@ void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
             PauseBetweenPasses(context, burst);
         }
         context.ProcessRequests();
+        lifeSigns.ReportPings();
         // No check runs while paused; what changed meanwhile is checked as soon as it ends.
-        if (context.TakeResumed() && TakeWatchedChanges()) {
+        const bool resumed = context.TakeResumed();
+        if (resumed) {
+            lifeSigns.Resumed();
+        }
+        if (resumed && TakeWatchedChanges()) {
             burst.CheckAt(Now());
         }
         if (context.TakeReloadRequest()) {
             interval = ReloadStartSettings();
         }
     }
+    lifeSigns.Stopping();
 }
 
 void TServiceQuarvis::PauseBetweenPasses(platform::ServiceContext& context, ChangeBurst& burst) {
     std::uint64_t now = Now();
     const std::uint64_t end = now + PauseMilliseconds;
     for (;;) {
-        const std::uint64_t until = burst.Pending() ? std::min(end, burst.DueAt()) : end;
+        std::uint64_t until = burst.Pending() ? std::min(end, burst.DueAt()) : end;
+        if (heldChangeDue) {
+            until = std::min(until, std::max(now, *heldChangeDue));
+        }
         if (now >= until) {
             return;
         }
@@ -245,7 +271,7 @@ void TServiceQuarvis::RunCheck() {
     }
 }
 
-void TServiceQuarvis::ReportSettingsProblems() {
+std::vector<std::string> TServiceQuarvis::ReportSettingsProblems() {
     const SettingsReview review = ReviewSettings();
     incompleteSettings.Update(review.missing);
     // Each of these costs mail while the service seems to run well: told at every check until
@@ -254,31 +280,114 @@ void TServiceQuarvis::ReportSettingsProblems() {
         platform::ReportErrorEvent(ServiceName, problem);
         DebugLog("Service | " + problem);
     }
+    return review.missing;
 }
 
 void TServiceQuarvis::CheckAndMail() {
     // Gone since the start, every setting would read as empty and be reported as missing: the
     // file is named first, and alone.
     CheckSettingsFile();
-    ReportSettingsProblems();
+    const std::vector<std::string> missing = ReportSettingsProblems();
+    lifeSigns.ReadSettings();
+    heldChangeDue.reset();
     DebugLog("Service | Start Execute");
     if (!CompareQuarantine()) {
+        if (lifeSigns.HoldsChangeMail()) {
+            // The snapshot stays as it is: the check at the gap's end collects this change and
+            // whatever follows it into one mail.
+            const std::int64_t seconds = lifeSigns.HeldForSeconds();
+            heldChangeDue = Now() + static_cast<std::uint64_t>(seconds > 0 ? seconds : 0) * 1000;
+            DebugLog("Service | MailGap: die Änderung wird in " + std::to_string(seconds) +
+                     " s gemeldet");
+        } else if (!MailChangeAndStore()) {
+            return;
+        }
+    }
+    // A service that cannot mail yet says so already; a heartbeat would only fail on it.
+    if (missing.empty() && lifeSigns.HeartbeatDue()) {
         try {
-            MailChange();
+            MailHeartbeat();
         } catch (const platform::NetworkAborted&) {
-            // Stopped while the mail server kept us waiting: the snapshot stays as it was, so
-            // the next start sends the change; nothing is lost.
             DebugLog("Service | Mail abgebrochen: der Dienst wird beendet");
             return;
         } catch (const SmtpQuitError&) {
-            // The server has the mail, only the goodbye failed. Sending it again after the
-            // restart would be a duplicate, so the snapshot is stored before the error is raised.
-            StoreNewSnapshot();
+            lifeSigns.HeartbeatAccepted(RefusedRecipientTexts());
             throw;
         }
-        StoreNewSnapshot();
+        lifeSigns.HeartbeatAccepted(RefusedRecipientTexts());
     }
+    const std::string problem = CheckProblem(missing);
+    lifeSigns.CheckDone(problem.empty(), problem, lastListedFiles, NotificationsText());
     DebugLog("Service | Execute");
+}
+
+bool TServiceQuarvis::MailChangeAndStore() {
+    try {
+        MailChange();
+    } catch (const platform::NetworkAborted&) {
+        // Stopped while the mail server kept us waiting: the snapshot stays as it was, so
+        // the next start sends the change; nothing is lost.
+        DebugLog("Service | Mail abgebrochen: der Dienst wird beendet");
+        return false;
+    } catch (const SmtpQuitError&) {
+        // The server has the mail, only the goodbye failed. Sending it again after the
+        // restart would be a duplicate, so the snapshot is stored before the error is raised.
+        StoreNewSnapshot();
+        lifeSigns.ChangeMailAccepted(RefusedRecipientTexts());
+        throw;
+    }
+    StoreNewSnapshot();
+    lifeSigns.ChangeMailAccepted(RefusedRecipientTexts());
+    return true;
+}
+
+void TServiceQuarvis::RunSingleCheck() {
+    singleCheck = true;
+    // QCheck only tells the status how old a check may be; "--once" never failed on it.
+    int interval = 10;
+    try {
+        interval = TextToInt(ReadSetting(Setting::CheckInterval, Reader::Service));
+    } catch (const std::exception&) {
+    }
+    lifeSigns.Start(interval, true);
+    try {
+        RunCheck();
+    } catch (const std::exception& error) {
+        lifeSigns.CheckFailed(platform::PrintableText(error.what()));
+        throw;
+    }
+    lifeSigns.FinishPings();
+}
+
+std::vector<std::string> TServiceQuarvis::RefusedRecipientTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& [address, reply] : refusedRecipients)
+        texts.push_back(platform::PrintableText(RefusedRecipientText(address, reply)));
+    return texts;
+}
+
+std::string TServiceQuarvis::NotificationsText() const {
+    if (singleCheck)
+        return "keine (--once)";
+    if (!notificationsWanted)
+        return "aus (QNotify=N), nur die Prüfung alle QCheck Sekunden";
+    if (!changeWatch)
+        return "aus (kein Ordner)";
+    if (!changeWatch->Active())
+        return "aus: " + platform::PrintableText(changeWatch->InactiveReason());
+    return "an";
+}
+
+std::string TServiceQuarvis::CheckProblem(const std::vector<std::string>& missingSettings) const {
+    if (!missingSettings.empty()) {
+        std::string problem = "nicht vollständig eingerichtet:";
+        for (const std::string& sentence : missingSettings)
+            problem += " " + sentence;
+        return problem;
+    }
+    if (LastCheckMissedFolders())
+        return "der überwachte Ordner oder ein Unterordner war nicht lesbar";
+    return {};
 }
 
 bool TServiceQuarvis::CompareQuarantine() {
@@ -331,6 +440,7 @@ bool TServiceQuarvis::CompareQuarantine() {
         }
     }
     unreadableFolders.Update(folder, unreadable);
+    lastListedFiles = listed.size();
 
     SnapshotDifference difference = DifferenceOf(listed, stored);
     if (difference.Unchanged())

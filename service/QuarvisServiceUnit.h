@@ -1,13 +1,15 @@
 // The service object: the monitoring loop and the quarantine comparison (QuarvisServiceUnit.cpp).
-// Its other members lie in files of their own: the change mail (ChangeMail.cpp), the SMTP debug
-// handlers (SmtpDebugLog.cpp) and the install handlers' registry entries
-// (ServiceRegistration.cpp). The host (Windows service control manager or POSIX daemon) only
+// Its other members lie in files of their own: the change mail (ChangeMail.cpp), the heartbeat
+// mail (HeartbeatMail.cpp), the SMTP debug handlers (SmtpDebugLog.cpp) and the install handlers'
+// registry entries (ServiceRegistration.cpp); the status file, MailGap, heartbeat clock and
+// pings are LifeSigns'. The host (Windows service control manager or POSIX daemon) only
 // starts, stops and pauses it through platform::ServiceContext.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +17,12 @@
 #include "ChangeBurst.h"
 #include "IncompleteSettings.h"
 #include "MailSettings.h"
+#include "LifeSigns.h"
 #include "ServiceRegistration.h"
 #include "UnreadableFolders.h"
 #include "mail/SmtpClient.h"
 #include "platform/change_watch.h"
+#include "platform/eventlog.h"
 #include "platform/service_host.h"
 
 // What a check that found a change saw: the full paths (as listed) that came and went, each in
@@ -63,6 +67,9 @@ class TServiceQuarvis {
     // One check: compare the folder with the snapshot and, on a change, mail it and store the
     // new snapshot. Throws on every error, as the loop does.
     void RunCheck();
+    // "--once": one check with the status file and the pings, ignoring MailGap; a failure is
+    // kept in the status and pinged before it is thrown on.
+    void RunSingleCheck();
 
     // True when the watched folder holds exactly the files of the snapshot. On a difference the
     // fresh listing is kept until StoreNewSnapshot: the snapshot is replaced only once the change
@@ -99,12 +106,23 @@ class TServiceQuarvis {
 
   private:
     void RunLoop(platform::ServiceContext& context);
+    void RunLoopWithRemedies(platform::ServiceContext& context);
+    // Mails the change and stores the new snapshot; false when a stop cut the mail off.
+    bool MailChangeAndStore();
     void MailChange();
     // RunCheck's steps; RunCheck adds the error that ends them to the debug log.
     void CheckAndMail();
     // The not-configured notice when its state changes; left-out recipients and cut values at
     // every check.
-    void ReportSettingsProblems();
+    // Returns the missing settings.
+    std::vector<std::string> ReportSettingsProblems();
+    // The "still watching" mail, with the mail settings read as for a change.
+    void MailHeartbeat();
+    std::vector<std::string> RefusedRecipientTexts() const;
+    // How changes are noticed, for the status.
+    std::string NotificationsText() const;
+    // Why a check that raised no error still counts as failed; empty when it was good.
+    std::string CheckProblem(const std::vector<std::string>& missingSettings) const;
     void DebugLog(const std::string& message) const;
     void ReadDebugSetting();
     int ReadCheckInterval() const;
@@ -145,4 +163,18 @@ class TServiceQuarvis {
     static void ReportUnreadableOrIncomplete(const std::string& message, bool begins);
     UnreadableFolderReport unreadableFolders{ReportUnreadableOrIncomplete};
     IncompleteSettingsReport incompleteSettings{ReportUnreadableOrIncomplete};
+
+    // The files that the last check listed (the heartbeat mail and the status name them).
+    std::uint64_t lastListedFiles = 0;
+    bool singleCheck = false;
+    // The loop's status file, heartbeat, MailGap, pings and word to the service manager.
+    LifeSigns lifeSigns{
+        [](const std::string& message) { platform::ReportErrorEvent(ServiceName, message); },
+        [this](const std::string& message, bool everyone) {
+            if (everyone)
+                platform::ReportErrorEvent(ServiceName, message);
+            DebugLog("Service | " + message);
+        }};
+    // When the change that MailGap holds back may be mailed (Now); none while nothing waits.
+    std::optional<std::uint64_t> heldChangeDue;
 };

@@ -9,6 +9,7 @@
 #include "QuarvisServiceUnit.h"
 #include "RegistryFiles.h"
 #include "ServicePolicy.h"
+#include "StatusCommand.h"
 #include "platform/service_host.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     AdministratorCommands commands;
     commands.testMail = [] { return TestMailCommand(std::cout, std::cerr); };
     commands.checkOnce = [&service] { return CheckOnceCommand(service, std::cerr); };
+    commands.status = [] { return StatusCommand(std::cout, std::cerr); };
     // Run by root on Linux: the settings file is root's.
     commands.setPassword = [] { return SetPasswordCommand(std::cin, std::cout, std::cerr); };
     commands.helpText = AdministratorHelpText(platform::SystemSwitchStyle());

@@ -508,7 +508,8 @@ Function RegisterService
 FunctionEnd
 
 ; The settings file (it may hold the mail password) for SYSTEM and Administrators only. A first
-; installation gets one with a useful mail text; an existing one is kept as it is.
+; installation gets one with a useful mail text, a weekly heartbeat mail and a minute between
+; two change mails; an existing one is kept as it is.
 Function ProtectSettings
   ${If} ${FileExists} "$INSTDIR\${SETTINGS_FILE}"
     !insertmacro Step "Die vorhandenen Einstellungen werden übernommen und geschützt ..."

@@ -6,9 +6,10 @@
 //                      the wanted state, 1 otherwise
 //   protect-settings   creates the settings file of the installation key when it is missing
 //                      (UTF-16 with its mark), with a Subject and a Message that name the
-//                      computer, the folder and the files, and restricts it as the settings
-//                      library does at every write; exit 0 when nobody else may read it
-//                      afterwards, 1 otherwise
+//                      computer, the folder and the files, a weekly heartbeat mail and a minute
+//                      between two change mails, and restricts it as the settings library does
+//                      at every write; exit 0 when nobody else may read it afterwards, 1
+//                      otherwise
 //   event TEXT         writes the setup's message as an error event of the service's source
 //                      and to standard error: a silent setup that stops leaves its reason where
 //                      an administrator looks
@@ -35,6 +36,10 @@ constexpr int ExitUsage = 64;
 // wrote, which folder and which files. An existing file keeps whatever it says.
 const char* const DefaultSubject = "Quarvis: Änderung in der Quarantäne";
 const char* const DefaultMessage = "Auf %h hat sich der Quarantäne-Ordner %s geändert:%n%n%c";
+// A new installation proves its mail path once a week, and an outbreak cannot flood the inbox
+// until the provider blocks it. Existing files lack the keys and keep the old behaviour.
+const char* const DefaultHeartbeat = "7d";
+const char* const DefaultMailGap = "1min";
 
 int ProtectSettings() {
     ReadInstallPaths();
@@ -47,6 +52,8 @@ int ProtectSettings() {
                                   std::string(base::ByteOrderMark(base::MarkedEncoding::Utf16Le)));
         WriteSetting(Setting::Subject, DefaultSubject);
         WriteSetting(Setting::Message, DefaultMessage);
+        WriteSetting(Setting::Heartbeat, DefaultHeartbeat);
+        WriteSetting(Setting::MailGap, DefaultMailGap);
     }
     platform::RestrictToOwner(IniFileName);
     return platform::IsReadableByOthers(IniFileName) ? ExitFailed : 0;

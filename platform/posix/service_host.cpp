@@ -121,6 +121,7 @@ class SignalServiceContext : public ServiceContext {
 
     void ProcessRequests() override {
         bool paused = false;
+        bool pauseTold = false;
         for (;;) {
             unsigned char number = 0;
             const ssize_t taken = ::read(pipeOutput_, &number, 1);
@@ -134,8 +135,16 @@ class SignalServiceContext : public ServiceContext {
             if (!paused) {
                 return;  // nothing waiting
             }
+            if (!pauseTold && whilePaused) {
+                whilePaused();
+            }
+            pauseTold = true;
             pollfd entry{pipeOutput_, POLLIN, 0};
-            ::poll(&entry, 1, -1);
+            const int tick =
+                pausedTickMilliseconds > 0 ? static_cast<int>(pausedTickMilliseconds) : -1;
+            if (::poll(&entry, 1, tick) == 0 && whilePaused) {
+                whilePaused();
+            }
         }
     }
 

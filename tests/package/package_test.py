@@ -200,6 +200,9 @@ class PackageTest(unittest.TestCase):
             self.assertIn("Subject=Quarvis: Änderung in der Quarantäne\n", defaults)
             self.assertIn("Message=Auf %h hat sich der Quarantäne-Ordner %s geändert:%n%n%c\n",
                           defaults)
+            # A new installation proves its mail path weekly and limits an outbreak's mails.
+            self.assertIn("Heartbeat=7d\n", defaults)
+            self.assertIn("MailGap=1min\n", defaults)
             for folder in ("/var/log/quarvis", "/var/lib/quarvis"):
                 self.assertEqual(owner_and_mode(at(folder)), (uid, gid, 0o750), folder)
             # Enabled as debhelper enables, but not started: no systemd runs here.

@@ -252,6 +252,16 @@ class SystemdTest(unittest.TestCase):
                                    "SYSLOG_IDENTIFIER=ServiceQuarvis").stdout
             self.assertIn("Einstellungen neu gelesen", syslog)
 
+        with self.subTest("systemd hears the daemon: ready, watchdog, and --status agrees"):
+            self.assertEqual(container.show("Type"), "notify")
+            self.assertEqual(container.show("WatchdogUSec"), "2min")
+            self.assertEqual(container.show("ActiveState"), "active")
+            self.assertNotEqual(container.show("WatchdogTimestampMonotonic"), "0")
+            status = container.run("/usr/sbin/QuarvisService", "--status", check=False)
+            self.assertEqual(status.returncode, 0, status.stdout + status.stderr)
+            self.assertIn("Dienst:                 läuft\n", status.stdout)
+            self.assertIn("Letzte Mail:", status.stdout)
+
         with self.subTest("the mail server's name may resolve to IPv6"):
             tls = ["--tls", "starttls", "--cert", os.path.join(certificates, "server.pem"),
                    "--key", os.path.join(certificates, "server.key")]
@@ -305,7 +315,9 @@ class SystemdTest(unittest.TestCase):
                 f.write(original.replace('"LogDir"="/var/log/quarvis"',
                                          '"LogDir"="/srv/quarvis-log"'))
             try:
-                container.run("systemctl", "restart", UNIT)
+                # A Type=notify unit: the restart job itself fails, since the daemon stops before
+                # it says that it is ready.
+                container.run("systemctl", "restart", UNIT, check=False)
                 wait_for(lambda: "ReadWritePaths=/srv/quarvis-log" in container.journal(),
                          timeout=SYSTEMD_TIMEOUT, what="the message naming the drop-in")
             finally:

@@ -74,6 +74,13 @@ class ServiceContext {
     }
     // True once after ProcessRequests has carried out a continue that ended a pause.
     virtual bool TakeResumed() { return false; }
+
+    // Set by the loop, asked by a host whose ProcessRequests waits out a pause (POSIX): called
+    // when the pause begins and then every pausedTickMilliseconds (0: only then), on the service
+    // thread, so that the loop can say that it is paused and still alive. The Windows service
+    // manager knows of the pause itself.
+    std::function<void()> whilePaused;
+    std::uint32_t pausedTickMilliseconds = 0;
 };
 
 struct ServiceCallbacks {

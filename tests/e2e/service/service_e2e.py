@@ -163,7 +163,9 @@ class Installation:
                              "Message": "Änderung in %s%nBitte prüfen."},
                     "Debug": {"Debug": "Y"}}
         for key, value in values.items():
-            section = "General" if key in ("QCheck", "QPath", "PassEncrypt") else \
+            section = "General" if key in ("QCheck", "QPath", "PassEncrypt", "QNotify",
+                                           "Heartbeat", "MailGap", "PingUrl",
+                                           "PingFailUrl") else \
                 "Debug" if key == "Debug" else "SMTP"
             if value is None:
                 sections[section].pop(key, None)

@@ -31,6 +31,10 @@ const struct {
     {Setting::OAuthTokenUrl, "SMTP", "OAuthTokenUrl", "https://login.example/t/oauth2/v2.0/token"},
     {Setting::OAuthClientId, "SMTP", "OAuthClientId", "app-id"},
     {Setting::OAuthScope, "SMTP", "OAuthScope", "https://mail.example/.default"},
+    {Setting::Heartbeat, "General", "Heartbeat", "7d"},
+    {Setting::MailGap, "General", "MailGap", "1min"},
+    {Setting::PingUrl, "General", "PingUrl", "https://ping.example.org/gut"},
+    {Setting::PingFailUrl, "General", "PingFailUrl", "https://ping.example.org/fail"},
     {Setting::Debug, "Debug", "Debug", "Y"},
 };
 

@@ -4,6 +4,8 @@
 #   service_tests.sh host    PROBE_EXE SVCCTL_EXE                 the host, with a probe service
 #   service_tests.sh control PROBE_EXE SVCCTL_EXE                 GetServiceState / ServiceAction
 #   service_tests.sh quarvis SERVICE_EXE SVCCTL_EXE SMTP_SERVER   QuarvisService end to end
+#   service_tests.sh lifesigns SERVICE_EXE SVCCTL_EXE SMTP_SERVER HTTP_SERVER
+#                                                    pings, heartbeat mail and /status
 # Each scenario installs what it needs and uninstalls it again, so they can share one prefix.
 set -uo pipefail
 
@@ -12,6 +14,8 @@ program=$2
 # shellcheck disable=SC2034  # used by lib.sh
 svcctl=$3
 smtp_server=${4:-}
+# lifesigns: the HTTP test server that takes the pings
+http_server=${5:-}
 : "${WINEPREFIX:?run inside scripts/wine/session.sh}"
 
 # reg.exe's own view: the service entries are the same in both; the installation key is given
@@ -416,10 +420,78 @@ scenario_quarvis() {
     remove_install_key
 }
 
+# --- Life signs: pings through WinHTTP, the heartbeat mail and /status -------------------------
+
+# Runs "/status" and prints its exit status, its output (without the CRs of the console's text
+# mode) in $work/status.out.
+status_of_service() {
+    wine_run "$program_windows" /status >"$work/status.raw" 2>&1
+    local code=$?
+    tr -d '\r' <"$work/status.raw" >"$work/status.out"
+    echo $code
+}
+
+scenario_lifesigns() {
+    install_program "Program Files/Quarvis"
+    set_install_key "QuarvisLife"
+    local base="$drive_c/QuarvisLife" quarantine="$drive_c/QuarantaeneLife"
+    rm -rf "$base" "$quarantine"
+    mkdir -p "$base/db" "$quarantine"
+    wine_run "$program_windows" /install /silent >"$work/install.out" 2>&1
+    expect_eq "install" 0 "$?"
+    expect_eq "/status before the service ever ran" 4 "$(status_of_service)"
+    expect_true "no service running" grep -q 'Dienst: *läuft nicht' "$work/status.out"
+
+    start_smtp_server || fail "SMTP server did not start"
+    /usr/bin/python3 "$http_server" --port-file "$work/ping.port" --requests "$work/pings.log" \
+        >"$work/ping.out" 2>&1 &
+    background_pids+=("$!")
+    wait_for_line "$work/ping.port" '^[0-9]+$' 20 || fail "ping server did not start"
+    local ping="http://127.0.0.1:$(cat "$work/ping.port")"
+    printf '%s\r\n' '[General]' 'QCheck=1' 'QPath=C:\QuarantaeneLife' 'Heartbeat=4s' \
+        "PingUrl=$ping/gut/geheim" "PingFailUrl=$ping/fail/geheim" \
+        '[SMTP]' 'SMTPServer=127.0.0.1' "SMTPPort=$(cat "$work/smtp.port")" 'TLSIndex=0' \
+        'From=quarvis@example.test' 'To=admin@example.test' 'Subject=Quarantaene geaendert' \
+        'Message=Neue Dateien in %s' >"$base/ServiceQuarvis.ini"
+
+    expect_eq "start" 1 "$(svcctl action $quarvis START)"
+    expect_true "good ping through WinHTTP" wait_for_line "$work/pings.log" '^GET /gut/geheim$' 30
+    expect_true "heartbeat mail" wait_for_line "$work/mail/0001.subject.txt" 'berwacht weiter: ' 30
+    expect_true "heartbeat names the folder" \
+        wait_for_line "$work/mail/0001.body.txt" 'C:\\QuarantaeneLife' 5
+    expect_eq "/status of a running service" 0 "$(status_of_service)"
+    expect_true "status says running" grep -q 'Dienst: *läuft$' "$work/status.out"
+    expect_true "status shows the ping by scheme and host" \
+        grep -q 'PingUrl: *http://127\.0\.0\.1$' "$work/status.out"
+    expect_false "status keeps the ping's secret" grep -q geheim "$work/status.out"
+    expect_true "status shows the heartbeat mail" grep -q 'Lebenszeichen' "$work/status.out"
+
+    expect_true "pause accepted" svcctl control $quarvis pause
+    expect_true "paused" svcctl wait $quarvis 7 10
+    status_of_service >/dev/null
+    expect_true "status says paused" grep -q 'angehalten' "$work/status.out"
+    expect_true "continue accepted" svcctl control $quarvis continue
+    expect_true "running again" svcctl wait $quarvis 4 10
+
+    # A failed mail ends the service; its fail ping goes out first.
+    kill "$smtp_pid" 2>/dev/null
+    wait "$smtp_pid" 2>/dev/null
+    echo virus >"$quarantine/eicar.com"
+    expect_true "error stops the service" svcctl wait $quarvis 1 30
+    expect_true "fail ping before the end" grep -q '^GET /fail/geheim$' "$work/pings.log"
+    expect_eq "/status without a running service" 4 "$(status_of_service)"
+    expect_true "status shows the failed check" grep -q 'fehlgeschlagen' "$work/status.out"
+
+    wine_run "$program_windows" /uninstall /silent >"$work/uninstall.out" 2>&1
+    expect_eq "uninstall" 0 "$?"
+    remove_install_key
+}
+
 case "$scenario" in
     host) scenario_host ;;
     control) scenario_control ;;
     quarvis) scenario_quarvis ;;
+    lifesigns) scenario_lifesigns ;;
     *)
         echo "unknown scenario $scenario" >&2
         exit 2

@@ -159,6 +159,8 @@ expect_eq "settings file in UTF-16 with its mark" "fffe" "$(od -An -tx1 -N2 "$se
 expect_eq "default subject" "Quarvis: Änderung in der Quarantäne" "$(settings_value Subject)"
 expect_eq "default message" "Auf %h hat sich der Quarantäne-Ordner %s geändert:%n%n%c" \
     "$(settings_value Message)"
+expect_eq "default heartbeat" "7d" "$(settings_value Heartbeat)"
+expect_eq "default mail gap" "1min" "$(settings_value MailGap)"
 # A service opens no console window: the program is made for the GUI subsystem (2).
 pe_subsystem() {  # program
     local header
