@@ -46,7 +46,7 @@ struct SettingEntry {
 inline constexpr const char* kDefaultOAuthScope = "https://outlook.office365.com/.default";
 
 // In the order of Setting.
-inline constexpr std::array<SettingEntry, 18> SettingsTable = {{
+inline constexpr std::array<SettingEntry, 22> SettingsTable = {{
     {Setting::CheckInterval, "General", "QCheck", "10", "10"},
     {Setting::WatchedFolder, "General", "QPath", "", ""},
     {Setting::Notifications, "General", "QNotify", "", ""},
