@@ -114,6 +114,8 @@ void LifeSigns::CheckDone(bool good, const std::string& problem, std::uint64_t s
     status_.pingUrl = TargetShown(settings_.ping);
     status_.pingFailUrl = TargetShown(settings_.failPing);
     status_.settingProblems = settings_.problems;
+    status_.settingProblems.insert(status_.settingProblems.end(), mailSettingProblems_.begin(),
+                                   mailSettingProblems_.end());
     Write();
     ReportPings();
     if (started_)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LifeSignSettings.h"
@@ -40,6 +41,11 @@ class LifeSigns {
     // At every check, before anything else: the settings of this check.
     void ReadSettings();
     const LifeSignSettings& Settings() const { return settings_; }
+    // The mail settings' problems that cost mail while the checks go on (a "To" entry left out,
+    // a cut value): shown by the status beside the life signs' own.
+    void MailSettingProblems(std::vector<std::string> problems) {
+        mailSettingProblems_ = std::move(problems);
+    }
 
     // A change was found: true when MailGap holds its mail back (the snapshot then stays as it
     // is, so the next check collects this change and whatever follows). HeldFor says how long.
@@ -87,6 +93,7 @@ class LifeSigns {
     ServiceStatusRecord status_;
     LifeSignSettings settings_;
     SettingProblemsReport problems_;
+    std::vector<std::string> mailSettingProblems_;
     MailGap gap_;
     HeartbeatClock heartbeat_;
     bool once_ = false;

@@ -280,6 +280,7 @@ std::vector<std::string> TServiceQuarvis::ReportSettingsProblems() {
         platform::ReportErrorEvent(ServiceName, problem);
         DebugLog("Service | " + problem);
     }
+    lifeSigns.MailSettingProblems(review.everyCheck);
     return review.missing;
 }
 

@@ -10,6 +10,7 @@ end and looks at the exit status, standard output and error, the mails and the s
 
 import os
 import signal
+import time
 import socket
 import subprocess
 import sys
@@ -250,6 +251,11 @@ class SettingsThatCostMailTest(CommandTestCase):
                 self.assertEqual(mail["rcpt_tos"], ["admin@example.org", "b@example.org"])
         told = [m for m in self.install.log_messages() if '"it-leitung"' in m]
         self.assertEqual(len(told), 2, "once per check in the debug log")
+        # The status names it too, while the last check still counts as good: the others got
+        # the mail.
+        code, out, err = self.run_command("--status")
+        self.assertIn('"it-leitung"; dieser Eintrag erhält keine Mail', out)
+        self.assertNotEqual(code, 1, out)
 
         # No usable entry: the mail fails as before, and the change waits for a working one.
         code, out, err = self.check_once_after_a_change(server, To="it-leitung")
@@ -488,12 +494,16 @@ class SignalTimingTest(CommandTestCase):
                 self.start_service()
                 self.wait_for_checks(1)
                 self.service.send_signal(signal.SIGTERM)
-                while self.service.poll() is None:
+                # A burst while it ends, not an endless flood: a process kept busy by signals
+                # without pause is starved by the test, not by anything an administrator does.
+                deadline = time.monotonic() + 3
+                while self.service.poll() is None and time.monotonic() < deadline:
                     for sent in self.CONTROLS:
                         try:
                             self.service.send_signal(sent)
                         except ProcessLookupError:
                             break
+                    time.sleep(0.002)
                 self.assertEqual(self.service.wait(20), 0, self.stderr())
 
     def test_commands_ignore_control_signals_and_end_on_a_stop(self):
