@@ -40,6 +40,7 @@ MailSettings MailTo(const char* portVariable) {
             .port = Environment(portVariable),
             .username = "",
             .password = "",
+            .leftOutRecipients = {},
             .login = {}};
 }
 
