@@ -7,6 +7,9 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "platform/failure.h"
 
 namespace platform {
 
@@ -21,14 +24,15 @@ extern const bool FileNamesIgnoreCase;
 // case and ".." stay as written (".." after a link is not the folder above).
 std::string NormalPathSpelling(const std::string& path);
 
-// An operating-system error: code is errno / GetLastError(), what() the message given.
-class SystemError : public std::runtime_error {
+// An operating-system error: Code() is errno / GetLastError().
+class SystemError : public Failure {
   public:
-    SystemError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
-    int Code() const { return code_; }
-
-  private:
-    int code_;
+    SystemError(const std::string& attempt, Facts facts) : Failure(attempt, std::move(facts)) {}
+    // Until every facility reports facts: what() is the message given.
+    SystemError(const std::string& message, int code)
+        : Failure(Worded{}, message,
+                  Facts{.subject = {}, .details = {}, .code = code, .systemText = {}}) {}
+    int Code() const { return static_cast<int>(Known().code); }
 };
 
 // A name where the program expects a regular file holds something else: a named pipe, a device,
