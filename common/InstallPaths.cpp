@@ -6,6 +6,7 @@
 #include "SettingsFile.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "texts/failure_words.h"
 #include "texts/file_words.h"
 
 std::string IniFileName;
@@ -66,8 +67,9 @@ void CheckInstallation() {
             if (file)
                 ThrowIfPresentButUnreadable(*file);
         } catch (const platform::SystemError& error) {
-            throw InOutError(Say(FileWords::InstallKeyUnreadable, InstallKeyName(), error.what()),
-                             error.Code());
+            throw InOutError(
+                Say(FileWords::InstallKeyUnreadable, InstallKeyName(), SayFailure(error)),
+                error.Code());
         }
         throw InOutError(file ? Say(FileWords::InstallKeyNotFoundInFile, InstallKeyName(), *file)
                               : Say(FileWords::InstallKeyNotFound, InstallKeyName()));

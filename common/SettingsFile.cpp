@@ -11,6 +11,7 @@
 #include "platform/printable.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "texts/file_failures.h"
 #include "texts/file_words.h"
 
 namespace {
@@ -37,11 +38,10 @@ void CheckSettingsFile() {
     try {
         ThrowIfPresentButUnreadable(IniFileName);
     } catch (const platform::NotRegularFileError& error) {
-        throw InOutError(Say(FileWords::SettingsFileNotRegular, IniFileName, error.Reason()),
+        throw InOutError(Say(FileWords::SettingsFileNotRegular, IniFileName, SayKind(error.Kind())),
                          error.Code());
     } catch (const platform::SystemError& error) {
-        throw InOutError(Say(FileWords::SettingsFileUnreadable, IniFileName,
-                             platform::SystemErrorText(error.Code())),
+        throw InOutError(Say(FileWords::SettingsFileUnreadable, IniFileName, SayReason(error)),
                          error.Code());
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/text.h"
+#include "texts/failure_words.h"
 #include "texts/service_words.h"
 
 namespace {
@@ -77,6 +78,12 @@ void TServiceQuarvis::DebugLog(const std::string& message) const {
 void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
     try {
         RunLoopWithRemedies(context);
+    } catch (const platform::Failure& error) {
+        // The service host reports what() of what ends the work: a platform failure leaves here
+        // worded, its facts are no text for the administrator.
+        const std::string text = SayFailure(error);
+        lifeSigns.CheckFailed(platform::PrintableText(text));
+        throw std::runtime_error(text);
     } catch (const std::exception& error) {
         lifeSigns.CheckFailed(platform::PrintableText(error.what()));
         throw;
@@ -88,7 +95,7 @@ void TServiceQuarvis::RunLoopWithRemedies(platform::ServiceContext& context) {
         RunLoop(context);
     } catch (const platform::SystemError& error) {
         if (platform::IsReadOnlyFileSystemError(error.Code())) {
-            ThrowWithReadOnlyRemedy(error.what());
+            ThrowWithReadOnlyRemedy(SayFailure(error));
         }
         throw;
     } catch (const InOutError& error) {
@@ -264,7 +271,7 @@ void TServiceQuarvis::RunCheck() {
         // The debug log is where an administrator follows a check: it ends with why the check
         // failed, not at "OnDisconnected". A log that cannot be written must not hide the error.
         try {
-            DebugLog("Service | Prüfung abgebrochen: " + std::string(error.what()));
+            DebugLog("Service | Prüfung abgebrochen: " + SayFailure(error));
         } catch (const std::exception&) {
         }
         throw;
@@ -354,7 +361,7 @@ void TServiceQuarvis::RunSingleCheck() {
     try {
         RunCheck();
     } catch (const std::exception& error) {
-        lifeSigns.CheckFailed(platform::PrintableText(error.what()));
+        lifeSigns.CheckFailed(platform::PrintableText(SayFailure(error)));
         throw;
     }
     lifeSigns.FinishPings();

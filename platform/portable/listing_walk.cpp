@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/report_texts.h"
-
 namespace platform::portable {
 
 void ListingWalk::FolderNames::Add(std::string_view name, bool isFolder, const ListingWalk& walk) {
@@ -63,9 +61,7 @@ void ListingWalk::CountMet(const FolderNames& names) {
     pathBytesMet_ += names.files.TextBytes() + names.folders.TextBytes() +
                      static_cast<std::uint64_t>(entries) * path_.size();
     if (pathBytesMet_ > options_.maxPathBytes) {
-        throw ListingTooLargeError(
-            Say(FileText::ListingTooLarge, FolderReached(), std::to_string(options_.maxPathBytes)),
-            FolderReached());
+        throw ListingTooLargeError(FolderReached(), options_.maxPathBytes);
     }
 }
 

@@ -15,7 +15,6 @@
 
 #include "../portable/temporary_names.h"
 #include "handles.h"
-#include "platform/report_texts.h"
 #include "posix_support.h"
 
 namespace platform {
@@ -48,8 +47,8 @@ std::string NormalPathSpelling(const std::string& path) {
 
 namespace {
 
-[[noreturn]] void ThrowSystemError(FileText what, const std::string& path, int code) {
-    throw SystemError(Say(what, path) + ": " + SystemErrorText(code), code);
+[[noreturn]] void ThrowFileError(FileAttempt attempt, const std::string& path, int code) {
+    throw FileError(attempt, path, code);
 }
 
 // Writes every byte; written tells how many went out, also when it throws.
@@ -60,7 +59,7 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path, std::si
         if (result < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowSystemError(FileText::WriteFailed, path, errno);
+            ThrowFileError(FileAttempt::Write, path, errno);
         }
         written += static_cast<std::size_t>(result);
     }
@@ -68,22 +67,23 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path, std::si
 
 struct FileKind {
     mode_t type;
-    FileText text;
+    NotRegularKind kind;
 };
 
 // What may stand at a name where a regular file is expected.
 constexpr FileKind NotRegularKinds[] = {
-    {S_IFIFO, FileText::NotRegularFifo},        {S_IFCHR, FileText::NotRegularCharacterDevice},
-    {S_IFBLK, FileText::NotRegularBlockDevice}, {S_IFSOCK, FileText::NotRegularSocket},
-    {S_IFDIR, FileText::NotRegularFolder},      {S_IFLNK, FileText::NotRegularSymbolicLink},
+    {S_IFIFO, NotRegularKind::Fifo},        {S_IFCHR, NotRegularKind::CharacterDevice},
+    {S_IFBLK, NotRegularKind::BlockDevice}, {S_IFSOCK, NotRegularKind::Socket},
+    {S_IFDIR, NotRegularKind::Folder},      {S_IFLNK, NotRegularKind::SymbolicLink},
 };
 
-[[noreturn]] void ThrowNotRegular(const std::string& path, mode_t mode, int code) {
+[[noreturn]] void ThrowNotRegular(FileAttempt attempt, const std::string& path, mode_t mode,
+                                  int code) {
     for (const FileKind& kind : NotRegularKinds) {
         if ((mode & S_IFMT) == kind.type)
-            throw NotRegularFileError(path, Say(kind.text), code);
+            throw NotRegularFileError(attempt, path, kind.kind, code);
     }
-    throw NotRegularFileError(path, Say(FileText::NotRegular), code);
+    throw NotRegularFileError(attempt, path, NotRegularKind::Unknown, code);
 }
 
 }  // namespace
@@ -141,14 +141,14 @@ void ForEachDirectoryEntry(const std::string& directory,
                            const std::function<void(const DirectoryEntry&)>& visit) {
     posix::Directory handle(opendir(directory.c_str()));
     if (!handle)
-        ThrowSystemError(FileText::FolderUnreadable, directory, errno);
+        ThrowFileError(FileAttempt::ListFolder, directory, errno);
     const int directoryFd = dirfd(handle.get());
     while (true) {
         errno = 0;
         const dirent* entry = readdir(handle.get());
         if (!entry) {
             if (errno != 0)
-                ThrowSystemError(FileText::FolderUnreadable, directory, errno);
+                ThrowFileError(FileAttempt::ListFolder, directory, errno);
             return;
         }
         const std::string name = entry->d_name;
@@ -177,11 +177,9 @@ void ForEachDirectoryEntry(const std::string& directory,
 }
 
 std::string ReadFileBytes(const std::string& path, std::uint64_t limit) {
-    FileDescriptor file(posix::OpenRegularFile(path, O_RDONLY, 0, true, FileText::Unreadable));
+    FileDescriptor file(posix::OpenRegularFile(path, O_RDONLY, 0, true, FileAttempt::Read));
     const auto tooLarge = [&](std::uint64_t size) {
-        throw FileTooLargeError(
-            Say(FileText::TooLarge, path, std::to_string(size), std::to_string(limit)), EFBIG,
-            size);
+        throw FileTooLargeError(path, size, limit, EFBIG);
     };
     std::string bytes;
     // Sized once from the file's length: the snapshot of a million paths would otherwise be
@@ -198,7 +196,7 @@ std::string ReadFileBytes(const std::string& path, std::uint64_t limit) {
         if (result < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowSystemError(FileText::Unreadable, path, errno);
+            ThrowFileError(FileAttempt::Read, path, errno);
         }
         if (result == 0)
             return bytes;
@@ -222,7 +220,7 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
 void AppendToFile(const std::string& path, const std::string& bytes) {
     // O_APPEND makes each write land at the end even while another process appends too.
     FileDescriptor file(posix::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644, false,
-                                               FileText::Unwritable));
+                                               FileAttempt::OpenForWriting));
     struct stat status {};
     if (fstat(file.Get(), &status) == 0 && (status.st_mode & OthersWrite) != 0 &&
         status.st_uid == geteuid()) {
@@ -244,7 +242,7 @@ void AppendToFile(const std::string& path, const std::string& bytes) {
         throw;
     }
     if (file.Close() != 0)
-        ThrowSystemError(FileText::WriteFailed, path, errno);
+        ThrowFileError(FileAttempt::Write, path, errno);
 }
 
 bool RemoveFile(const std::string& path) {
@@ -291,19 +289,19 @@ bool IsReadOnlyFileSystemError(int code) {
 
 void RestrictToOwner(const std::string& path) {
     if (chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0) {
-        ThrowSystemError(FileText::RightsUnchangeable, path, errno);
+        ThrowFileError(FileAttempt::RestrictRights, path, errno);
     }
 }
 
 namespace posix {
 
 int OpenRegularFile(const std::string& path, int flags, mode_t mode, bool followLink,
-                    FileText what) {
+                    FileAttempt attempt) {
     const auto refuseAnythingButAFile = [&](int code) {
         struct stat status {};
         const int found = followLink ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
         if (found == 0 && !S_ISREG(status.st_mode))
-            ThrowNotRegular(path, status.st_mode, code);
+            ThrowNotRegular(attempt, path, status.st_mode, code);
     };
     // Before the open as well: opening a device can already act on it (a tape rewinds).
     refuseAnythingButAFile(EINVAL);
@@ -315,17 +313,17 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode, bool follow
         const int code = errno;
         // A pipe without a reader (ENXIO), a link (ELOOP): say what is there.
         refuseAnythingButAFile(code);
-        ThrowSystemError(what, path, code);
+        ThrowFileError(attempt, path, code);
     }
     struct stat status {};
     if (fstat(file.Get(), &status) != 0)
-        ThrowSystemError(what, path, errno);
+        ThrowFileError(attempt, path, errno);
     if (!S_ISREG(status.st_mode))
-        ThrowNotRegular(path, status.st_mode, EINVAL);
+        ThrowNotRegular(attempt, path, status.st_mode, EINVAL);
     // Back to blocking: no read or write of the file may ever end early with EAGAIN.
     const int statusFlags = fcntl(file.Get(), F_GETFL);
     if (statusFlags < 0 || fcntl(file.Get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
-        ThrowSystemError(what, path, errno);
+        ThrowFileError(attempt, path, errno);
     return file.Release();
 }
 
@@ -357,10 +355,10 @@ void RemoveStaleTemporaries(const std::string& path) {
 void FlushFolder(const std::string& folder) {
     FileDescriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (handle.Get() < 0)
-        ThrowSystemError(FileText::WriteFailed, folder, errno);
+        ThrowFileError(FileAttempt::Write, folder, errno);
     // Some file systems cannot flush a folder (EINVAL); they keep their renames their own way.
     if (fsync(handle.Get()) != 0 && errno != EINVAL)
-        ThrowSystemError(FileText::WriteFailed, folder, errno);
+        ThrowFileError(FileAttempt::Write, folder, errno);
 }
 
 std::string ResolvedLink(const std::string& path) {
@@ -395,19 +393,19 @@ void ReplaceFile(const std::string& name, const std::string& bytes, const Replac
     }
     FileDescriptor file(fd);
     if (file.Get() < 0)
-        ThrowSystemError(FileText::Unwritable, path, errno);
+        ThrowFileError(FileAttempt::OpenForWriting, path, errno);
     try {
         std::size_t written = 0;
         WriteAll(file.Get(), bytes, path, written);
         if (fsync(file.Get()) != 0)
-            ThrowSystemError(FileText::WriteFailed, path, errno);
+            ThrowFileError(FileAttempt::Write, path, errno);
         // Only now: until the bytes are complete the file stays its owner's alone.
         if (fchmod(file.Get(), mode) != 0)
-            ThrowSystemError(FileText::Unwritable, path, errno);
+            ThrowFileError(FileAttempt::OpenForWriting, path, errno);
         if (file.Close() != 0)
-            ThrowSystemError(FileText::WriteFailed, path, errno);
+            ThrowFileError(FileAttempt::Write, path, errno);
         if (rename(temporary.c_str(), path.c_str()) != 0) {
-            ThrowSystemError(FileText::Unreplaceable, path, errno);
+            ThrowFileError(FileAttempt::Replace, path, errno);
         }
     } catch (...) {
         unlink(temporary.c_str());

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/report_texts.h"
 #include "posix_support.h"
 
 namespace platform {
@@ -21,9 +20,7 @@ bool TryLock(int fd, const std::string& path) {
         if (errno == EWOULDBLOCK)
             return false;
         if (errno != EINTR) {
-            const int code = errno;
-            throw SystemError(Say(FileText::LockUnusable, path) + ": " + SystemErrorText(code),
-                              code);
+            throw FileError(FileAttempt::Lock, path, errno);
         }
     }
     return true;
@@ -36,15 +33,14 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& path) {
     // daemon's own account. Its lock belongs to the open file, so the kernel drops it with the
     // last descriptor, also after a kill -9.
     InstanceLock lock(
-        posix::OpenRegularFile(path, O_RDONLY | O_CREAT, 0644, false, FileText::LockUnusable));
+        posix::OpenRegularFile(path, O_RDONLY | O_CREAT, 0644, false, FileAttempt::Lock));
     // A lock on the file alone stays with the file: deleted or renamed, it no longer guards the
     // name, and the next process makes a new file and gets its lock. The folder is the file's
     // place and stays while its files come and go; only the folder's own users may open it.
     const std::string folder = posix::FolderOf(path);
     const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) {
-        const int code = errno;
-        throw SystemError(Say(FileText::LockUnusable, path) + ": " + SystemErrorText(code), code);
+        throw FileError(FileAttempt::Lock, path, errno);
     }
     lock.folder_ = folderFd;
     if (!TryLock(folderFd, path) || !TryLock(static_cast<int>(lock.handle_), path))

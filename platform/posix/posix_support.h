@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/report_texts.h"
+#include "platform/files.h"
 
 namespace platform::posix {
 
@@ -20,9 +20,9 @@ std::string FolderOf(const std::string& path);
 // Opens path (open flags without O_CLOEXEC / O_NONBLOCK, which are added) as a regular file
 // and returns the descriptor. Never waits, whatever is at the name; anything but a regular file
 // throws NotRegularFileError, and so does a symbolic link at the name unless followLink. Other
-// failures throw SystemError, whose message begins with the words of what, filled in with path.
+// failures throw FileError with attempt and path.
 int OpenRegularFile(const std::string& path, int flags, mode_t mode, bool followLink,
-                    FileText what);
+                    FileAttempt attempt);
 
 // How ReplaceFile treats the permissions and a symbolic link at the target's name.
 struct ReplaceOptions {
@@ -36,7 +36,7 @@ struct ReplaceOptions {
 // its owner alone (no byte of a secret is ever readable by others), written, flushed, given its
 // final mode, renamed over the target, and the folder flushed so that the rename survives a power
 // loss. Temporary files that a killed writer left for the same target are removed first.
-// Throws SystemError.
+// Throws FileError.
 void ReplaceFile(const std::string& path, const std::string& bytes, const ReplaceOptions& options);
 // An existing target keeps its mode; a new one gets newFileMode; links are followed.
 void ReplaceFile(const std::string& path, const std::string& bytes, mode_t newFileMode);

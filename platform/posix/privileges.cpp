@@ -13,17 +13,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/files.h"
-
 namespace platform {
 namespace {
 
-[[noreturn]] void ThrowDropError(const char* step, int code) {
-    throw SystemError(std::string(step) + ": " + SystemErrorText(code), code);
-}
-
 // Permitted and effective: read-search only; inheritable: nothing.
-void KeepOnlyReadSearch() {
+void KeepOnlyReadSearch(const std::string& account) {
     __user_cap_header_struct header{};
     header.version = _LINUX_CAPABILITY_VERSION_3;
     header.pid = 0;
@@ -32,7 +26,7 @@ void KeepOnlyReadSearch() {
     data[Bit / 32].permitted = 1u << (Bit % 32);
     data[Bit / 32].effective = 1u << (Bit % 32);
     if (syscall(SYS_capset, &header, data) != 0) {
-        ThrowDropError("capset", errno);
+        throw PrivilegeError(PrivilegeAttempt::LimitCapabilities, account, errno);
     }
 }
 
@@ -56,21 +50,21 @@ bool DropRootTo(const std::string& account) {
     }
     // Without keep-caps the change of user ids clears every capability, the one that is kept too.
     if (prctl(PR_SET_KEEPCAPS, 1L, 0L, 0L, 0L) != 0) {
-        ThrowDropError("prctl(PR_SET_KEEPCAPS)", errno);
+        throw PrivilegeError(PrivilegeAttempt::KeepCapabilities, account, errno);
     }
     if (setgroups(1, &gid) != 0) {
-        ThrowDropError("setgroups", errno);
+        throw PrivilegeError(PrivilegeAttempt::SetGroups, account, errno);
     }
     if (setresgid(gid, gid, gid) != 0) {
-        ThrowDropError("setresgid", errno);
+        throw PrivilegeError(PrivilegeAttempt::SetGroupIds, account, errno);
     }
     if (setresuid(uid, uid, uid) != 0) {
-        ThrowDropError("setresuid", errno);
+        throw PrivilegeError(PrivilegeAttempt::SetUserIds, account, errno);
     }
-    KeepOnlyReadSearch();
+    KeepOnlyReadSearch(account);
     if (prctl(PR_SET_KEEPCAPS, 0L, 0L, 0L, 0L) != 0 ||
         prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) != 0) {
-        ThrowDropError("prctl", errno);
+        throw PrivilegeError(PrivilegeAttempt::EndKeepCapabilities, account, errno);
     }
     return true;
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "../portable/temporary_names.h"
-#include "platform/report_texts.h"
 #include "platform/win32_handles.h"
 #include "reparse_point.h"
 #include "win32_support.h"
@@ -101,7 +100,7 @@ void WriteAll(HANDLE file, const std::string& bytes, const std::string& path) {
             static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 20));
         DWORD done = 0;
         if (!WriteFile(file, bytes.data() + written, chunk, &done, nullptr)) {
-            win32::ThrowSystemError(Say(FileText::WriteFailed, path), GetLastError());
+            win32::ThrowFileError(FileAttempt::Write, path, GetLastError());
         }
         written += done;
     }
@@ -177,23 +176,27 @@ std::wstring ExtendedPath(const std::string& path) {
                       static_cast<int>(code));
 }
 
-void RequireRegularFile(HANDLE file, const std::string& path) {
-    std::optional<FileText> kind;
+[[noreturn]] void ThrowFileError(FileAttempt attempt, const std::string& path, DWORD code) {
+    throw FileError(attempt, path, static_cast<int>(code));
+}
+
+void RequireRegularFile(HANDLE file, const std::string& path, FileAttempt attempt) {
+    std::optional<NotRegularKind> kind;
     const DWORD type = GetFileType(file);
     BY_HANDLE_FILE_INFORMATION information{};
     if (type == FILE_TYPE_PIPE) {
-        kind = FileText::NotRegularNamedPipe;
+        kind = NotRegularKind::NamedPipe;
     } else if (type != FILE_TYPE_DISK) {
-        kind = FileText::NotRegularDevice;
+        kind = NotRegularKind::Device;
     } else if (GetFileInformationByHandle(file, &information)) {
         if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            kind = FileText::NotRegularLinkOrJunction;
+            kind = NotRegularKind::LinkOrJunction;
         } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            kind = FileText::NotRegularFolder;
+            kind = NotRegularKind::Folder;
         }
     }
     if (kind) {
-        throw NotRegularFileError(path, Say(*kind), ERROR_BAD_FILE_TYPE);
+        throw NotRegularFileError(attempt, path, *kind, ERROR_BAD_FILE_TYPE);
     }
 }
 
@@ -206,7 +209,7 @@ std::string SystemErrorText(int code) {
         nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     const win32::LocalMemory<wchar_t> owned(buffer);
     if (length == 0 || buffer == nullptr)
-        return Say(FileText::UnknownSystemError, std::to_string(code));
+        return std::string();
     std::wstring text(buffer, length);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
         text.pop_back();
@@ -273,7 +276,7 @@ void ForEachDirectoryEntry(const std::string& directory,
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND)
             return;  // a root folder without entries
-        win32::ThrowSystemError(Say(FileText::FolderUnreadable, directory), code);
+        win32::ThrowFileError(FileAttempt::ListFolder, directory, code);
     }
     const win32::UniqueSearch search(first);
     do {
@@ -289,7 +292,7 @@ void ForEachDirectoryEntry(const std::string& directory,
     } while (FindNextFileW(search.get(), &found));
     const DWORD code = GetLastError();
     if (code != ERROR_NO_MORE_FILES) {
-        win32::ThrowSystemError(Say(FileText::FolderUnreadable, directory), code);
+        win32::ThrowFileError(FileAttempt::ListFolder, directory, code);
     }
 }
 
@@ -299,13 +302,11 @@ std::string ReadFileBytes(const std::string& path, std::uint64_t limit) {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
-        win32::ThrowSystemError(Say(FileText::Unreadable, path), GetLastError());
+        win32::ThrowFileError(FileAttempt::Read, path, GetLastError());
     // A pipe's server or a device would keep the read below waiting, deaf to a stop.
-    win32::RequireRegularFile(file.get(), path);
+    win32::RequireRegularFile(file.get(), path, FileAttempt::Read);
     const auto tooLarge = [&](std::uint64_t size) {
-        throw FileTooLargeError(
-            Say(FileText::TooLarge, path, std::to_string(size), std::to_string(limit)),
-            ERROR_FILE_TOO_LARGE, size);
+        throw FileTooLargeError(path, size, limit, ERROR_FILE_TOO_LARGE);
     };
     std::string bytes;
     LARGE_INTEGER size{};
@@ -322,7 +323,7 @@ std::string ReadFileBytes(const std::string& path, std::uint64_t limit) {
         DWORD done = 0;
         if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &done,
                       nullptr)) {
-            win32::ThrowSystemError(Say(FileText::Unreadable, path), GetLastError());
+            win32::ThrowFileError(FileAttempt::Read, path, GetLastError());
         }
         if (done == 0)
             return bytes;
@@ -348,11 +349,11 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
             ValidHandle(CreateFileW(temporaryWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | kept, nullptr));
         if (!file)
-            win32::ThrowSystemError(Say(FileText::Unwritable, path), GetLastError());
+            win32::ThrowFileError(FileAttempt::OpenForWriting, path, GetLastError());
         try {
             WriteAll(file.get(), bytes, path);
             if (!FlushFileBuffers(file.get())) {
-                win32::ThrowSystemError(Say(FileText::WriteFailed, path), GetLastError());
+                win32::ThrowFileError(FileAttempt::Write, path, GetLastError());
             }
         } catch (...) {
             file.reset();
@@ -367,7 +368,7 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
     if (!moved) {
         const DWORD code = GetLastError();
         DeleteFileW(temporaryWide.c_str());
-        win32::ThrowSystemError(Say(FileText::Unreplaceable, path), code);
+        win32::ThrowFileError(FileAttempt::Replace, path, code);
     }
 }
 
@@ -384,9 +385,9 @@ void AppendToFile(const std::string& path, const std::string& bytes) {
     });
     UniqueHandle file = ValidHandle(opened);
     if (!file)
-        win32::ThrowSystemError(Say(FileText::Unwritable, path), GetLastError());
+        win32::ThrowFileError(FileAttempt::OpenForWriting, path, GetLastError());
     // The link itself was opened, not its target: refused before a byte is written.
-    win32::RequireRegularFile(file.get(), path);
+    win32::RequireRegularFile(file.get(), path, FileAttempt::OpenForWriting);
     WriteAll(file.get(), bytes, path);
 }
 
@@ -398,7 +399,7 @@ void SetFileHidden(const std::string& path, bool hidden) {
     const std::wstring wide = win32::ExtendedPath(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        win32::ThrowSystemError(Say(FileText::AttributesUnreadable, path), GetLastError());
+        win32::ThrowFileError(FileAttempt::ReadAttributes, path, GetLastError());
     }
     DWORD wanted =
         hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~FILE_ATTRIBUTE_HIDDEN;
@@ -407,7 +408,7 @@ void SetFileHidden(const std::string& path, bool hidden) {
     if (wanted == 0)
         wanted = FILE_ATTRIBUTE_NORMAL;  // 0 is not accepted as "no attributes"
     if (!SetFileAttributesW(wide.c_str(), wanted)) {
-        win32::ThrowSystemError(Say(FileText::AttributesUnchangeable, path), GetLastError());
+        win32::ThrowFileError(FileAttempt::ChangeAttributes, path, GetLastError());
     }
 }
 
@@ -441,7 +442,7 @@ class WellKnownSid {
     explicit WellKnownSid(WELL_KNOWN_SID_TYPE type) {
         DWORD size = sizeof(bytes_);
         if (!CreateWellKnownSid(type, nullptr, bytes_, &size)) {
-            win32::ThrowSystemError(Say(FileText::SidUnavailable), GetLastError());
+            win32::ThrowFileError(FileAttempt::NameAccount, std::string(), GetLastError());
         }
     }
     PSID Get() { return bytes_; }
@@ -536,7 +537,7 @@ void RestrictToOwner(const std::string& path) {
         !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) ||
         !SetFileSecurityW(win32::ExtendedPath(path).c_str(), DACL_SECURITY_INFORMATION,
                           &descriptor)) {
-        win32::ThrowSystemError(Say(FileText::RightsUnchangeable, path), GetLastError());
+        win32::ThrowFileError(FileAttempt::RestrictRights, path, GetLastError());
     }
 }
 

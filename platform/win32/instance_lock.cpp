@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "platform/files.h"
-#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -15,9 +14,9 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& path) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        win32::ThrowSystemError(Say(FileText::LockUnusable, path), GetLastError());
+        win32::ThrowFileError(FileAttempt::Lock, path, GetLastError());
     InstanceLock lock(reinterpret_cast<std::intptr_t>(file));
-    win32::RequireRegularFile(file, path);
+    win32::RequireRegularFile(file, path, FileAttempt::Lock);
     // The lock belongs to the handle: the system drops it when the process ends, however.
     OVERLAPPED whole{};
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
@@ -25,7 +24,7 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& path) {
         const DWORD code = GetLastError();
         if (code == ERROR_LOCK_VIOLATION)
             return std::nullopt;
-        win32::ThrowSystemError(Say(FileText::LockUnusable, path), code);
+        win32::ThrowFileError(FileAttempt::Lock, path, code);
     }
     return lock;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/files.h"
 #include "platform/win32_text.h"
 
 namespace platform::win32 {
@@ -15,13 +16,16 @@ namespace platform::win32 {
 // normalised (".", "..", '/') and gets the "\\?\" prefix; a relative path is left as it is.
 std::wstring ExtendedPath(const std::string& path);
 
-// Throws SystemError with "<what>: <system text>".
+// Throws SystemError with "<what>: <system text>": the registry's and the date formats' way until
+// they report facts.
 [[noreturn]] void ThrowSystemError(const std::string& what, DWORD code);
+// Throws FileError: the attempt on path, code and the system's text for it.
+[[noreturn]] void ThrowFileError(FileAttempt attempt, const std::string& path, DWORD code);
 
-// Throws NotRegularFileError naming path unless the open handle is a file on a disk: not a
-// pipe, console or other device, not a folder, and not a link or junction (whose own attributes
-// show only where it was opened with FILE_FLAG_OPEN_REPARSE_POINT).
-void RequireRegularFile(HANDLE file, const std::string& path);
+// Throws NotRegularFileError (met at attempt) naming path unless the open handle is a file on a
+// disk: not a pipe, console or other device, not a folder, and not a link or junction (whose own
+// attributes show only where it was opened with FILE_FLAG_OPEN_REPARSE_POINT).
+void RequireRegularFile(HANDLE file, const std::string& path, FileAttempt attempt);
 
 // Whether the descriptor's DACL lets anyone but SYSTEM, the Administrators and the owner read the
 // content (no DACL at all lets everyone in). The decision of IsReadableByOthers.

@@ -41,16 +41,21 @@ struct FileListingOptions {
     std::uint64_t maxPathBytes = std::uint64_t{256} << 20;
 };
 
-// A walk that met more than FileListingOptions::maxPathBytes: what() names the folder it had
-// reached and the limit.
-class ListingTooLargeError : public SystemError {
+// A walk that met more than FileListingOptions::maxPathBytes (attempt ListTree). The facts: the
+// folder it had reached (the subject, Folder()) and the limit (the detail, Limit()).
+class ListingTooLargeError : public FileError {
   public:
-    ListingTooLargeError(const std::string& message, std::string folder)
-        : SystemError(message, 0), folder_(std::move(folder)) {}
-    const std::string& Folder() const { return folder_; }
+    ListingTooLargeError(std::string folder, std::uint64_t limit)
+        : FileError(FileAttempt::ListTree, Facts{.subject = std::move(folder),
+                                                 .details = {std::to_string(limit)},
+                                                 .code = 0,
+                                                 .systemText = {}}),
+          limit_(limit) {}
+    const std::string& Folder() const { return Known().subject; }
+    std::uint64_t Limit() const { return limit_; }
 
   private:
-    std::string folder_;
+    std::uint64_t limit_;
 };
 
 // Appends folder + separator (unless folder ends with one) + relative path of every file below

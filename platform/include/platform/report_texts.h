@@ -109,37 +109,6 @@ enum class ServiceHostText {
 };
 std::string_view Words(ServiceHostText id);
 
-// Files, folders, listings and the instance lock (files.h, file_listing.h, instance_lock.h).
-// %1 is the path; the system's own error text follows the words.
-enum class FileText {
-    Unreadable,          // reading a file's content
-    Unwritable,          // opening or creating a file for writing
-    WriteFailed,         // a write or flush that was refused half-way
-    Unreplaceable,       // the rename of the finished copy over the file
-    FolderUnreadable,    // listing a folder
-    RightsUnchangeable,  // narrowing who may read a file
-    AttributesUnreadable,
-    AttributesUnchangeable,
-    SidUnavailable,      // a well-known account could not be named (no %1)
-    LockUnusable,        // the instance lock's file
-    TooLarge,            // %1 the file, %2 its size, %3 the most its reader takes (bytes)
-    ListingTooLarge,     // %1 the folder the walk had reached, %2 the limit (bytes of paths)
-    UnknownSystemError,  // %1: the error code the system has no text for
-    // Reasons of NotRegularFileError, each a whole sentence: NotRegular where the kind is
-    // unknown, otherwise the one that names what stands at the name instead.
-    NotRegular,
-    NotRegularNamedPipe,  // Windows: any pipe
-    NotRegularFifo,       // POSIX: a FIFO
-    NotRegularCharacterDevice,
-    NotRegularBlockDevice,
-    NotRegularDevice,  // Windows: any device
-    NotRegularSocket,
-    NotRegularFolder,
-    NotRegularSymbolicLink,
-    NotRegularLinkOrJunction,  // Windows: any reparse point
-};
-std::string_view Words(FileText id);
-
 // The snapshot order (collate.h).
 enum class CollateText {
     Unavailable,  // %1: the collation library's error name

@@ -189,10 +189,9 @@ TEST(FileListingTest, WalkIsBoundedInDepthAndInBytesOfPaths) {
         platform::ListFilesBelow(top, files, unreadable, options);
         ADD_FAILURE() << "no error";
     } catch (const platform::ListingTooLargeError& error) {
-        const std::string text = error.what();
-        EXPECT_NE(text.find(error.Folder()), std::string::npos) << text;
+        EXPECT_EQ(error.Attempt(), platform::FileAttempt::ListTree);
         EXPECT_EQ(error.Folder().rfind(top, 0), 0u) << error.Folder();
-        EXPECT_NE(text.find(std::to_string(options.maxPathBytes)), std::string::npos) << text;
+        EXPECT_EQ(error.Limit(), options.maxPathBytes);
     }
 }
 

@@ -90,33 +90,39 @@ TEST(FilesTest, ReadOfMissingFileThrowsWithCode) {
     }
 }
 
-// What failed, on which file, and the system's reason: the words are the programs' own, the same
-// on both systems.
-TEST(FilesTest, FailuresNameTheActionThePathAndTheSystemReason) {
+// What failed, on which file, and the system's code and text: facts, the same on both systems.
+TEST(FilesTest, FailuresNameTheAttemptThePathAndTheSystemReason) {
     TempFolder folder;
     const std::string missing = folder.File("fehlt");
     const std::string inMissing = folder.File("fehlt/snapshot.txt");
     const struct {
-        std::string words;
+        platform::FileAttempt attempt;
         std::string path;
         std::function<void()> action;
     } cases[] = {
-        {"Datei nicht lesbar:", missing, [&] { platform::ReadFileBytes(missing); }},
-        {"Datei nicht beschreibbar:", inMissing,
+        {platform::FileAttempt::Read, missing, [&] { platform::ReadFileBytes(missing); }},
+        {platform::FileAttempt::OpenForWriting, inMissing,
          [&] { platform::WriteFileAtomic(inMissing, "neu"); }},
-        {"Datei nicht beschreibbar:", inMissing, [&] { platform::AppendToFile(inMissing, "neu"); }},
-        {"Verzeichnis nicht lesbar:", missing,
+        {platform::FileAttempt::OpenForWriting, inMissing,
+         [&] { platform::AppendToFile(inMissing, "neu"); }},
+        {platform::FileAttempt::ListFolder, missing,
          [&] { platform::ForEachDirectoryEntry(missing, [](const platform::DirectoryEntry&) {}); }},
-        {"Sperrdatei nicht nutzbar:", inMissing,
+        {platform::FileAttempt::Lock, inMissing,
          [&] { platform::InstanceLock::TryAcquire(inMissing); }},
     };
     for (const auto& c : cases) {
+        const std::string name = platform::AttemptName(c.attempt);
         try {
             c.action();
-            ADD_FAILURE() << "no error: " << c.words;
-        } catch (const platform::SystemError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      c.words + " " + c.path + ": " + platform::SystemErrorText(error.Code()));
+            ADD_FAILURE() << "no error: " << name;
+        } catch (const platform::FileError& error) {
+            EXPECT_EQ(error.Attempt(), c.attempt) << name;
+            EXPECT_EQ(error.Known().subject, c.path) << name;
+            EXPECT_NE(error.Code(), 0) << name;
+            EXPECT_EQ(error.Known().systemText, platform::SystemErrorText(error.Code())) << name;
+            // The summary is a programmer's, but it names the attempt and the path.
+            EXPECT_EQ(std::string(error.what()).rfind(name + " " + c.path + ": ", 0), 0u)
+                << error.what();
         }
     }
 }

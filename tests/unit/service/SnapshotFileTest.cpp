@@ -10,6 +10,7 @@
 
 #include "InOutError.h"
 #include "platform/files.h"
+#include "texts/failure_words.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(SnapshotFileTest, OversizedSnapshotIsAnErrorNamingTheFile) {
             ReadSnapshot(path.string());
             ADD_FAILURE() << "no error";
         } catch (const platform::FileTooLargeError& error) {
-            const std::string text = error.what();
+            const std::string text = SayFailure(error);
             EXPECT_NE(text.find(path.string()), std::string::npos) << text;
             EXPECT_NE(text.find("zu gro\xC3\x9F"), std::string::npos) << text;
             EXPECT_NE(text.find(std::to_string(size)), std::string::npos) << text;

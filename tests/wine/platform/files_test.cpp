@@ -134,7 +134,7 @@ TEST(Win32FilesTest, AppendSharesWithAppendersWaitsOutABriefLockAndReportsALongO
         ADD_FAILURE() << "appended to a file another program holds exclusively";
     } catch (const platform::SystemError& error) {
         EXPECT_EQ(error.Code(), ERROR_SHARING_VIOLATION);
-        EXPECT_NE(std::string(error.what()).find(log), std::string::npos) << error.what();
+        EXPECT_EQ(error.Known().subject, log);
     }
 }
 
@@ -144,8 +144,9 @@ TEST(Win32FilesTest, DeviceIsRefusedAsNoRegularFile) {
         platform::ReadFileBytes("NUL");
         ADD_FAILURE() << "read a device";
     } catch (const platform::NotRegularFileError& error) {
-        EXPECT_EQ(error.Reason(), "keine gewöhnliche Datei, sondern ein Gerät");
-        EXPECT_EQ(std::string(error.what()), "NUL: keine gewöhnliche Datei, sondern ein Gerät");
+        EXPECT_EQ(error.Kind(), platform::NotRegularKind::Device);
+        EXPECT_EQ(error.Attempt(), platform::FileAttempt::Read);
+        EXPECT_EQ(error.Known().subject, "NUL");
     }
 }
 

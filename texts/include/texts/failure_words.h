@@ -5,5 +5,18 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
+
+#include "platform/failure.h"
+#include "texts/say.h"
 
 std::string SayFailure(const std::exception& error);
+
+enum class FailureWords {
+    UnknownSystemError,  // %1 an error code the system has no text for
+};
+std::string_view Words(FailureWords id);
+
+// The system's own text for the failure's code; where it has none, the sentence that names the
+// code.
+std::string SaySystemText(const platform::Facts& facts);

@@ -33,22 +33,25 @@ TEST(SpecialFilesTest, AnythingButARegularFileIsRefusedAtOnceNamingTheFile) {
     const struct {
         const char* kind;
         std::function<void(const std::string&)> make;
-        const char* reason;
+        platform::NotRegularKind found;
     } kinds[] = {
         {"NamedPipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-         "keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO)"},
-        {"Socket", [](const std::string& p) { MakeSocket(p); },
-         "keine gewöhnliche Datei, sondern ein Socket"},
+         platform::NotRegularKind::Fifo},
+        {"Socket", [](const std::string& p) { MakeSocket(p); }, platform::NotRegularKind::Socket},
         {"Folder", [](const std::string& p) { std::filesystem::create_directory(p); },
-         "keine gewöhnliche Datei, sondern ein Ordner"},
+         platform::NotRegularKind::Folder},
     };
     const struct {
         const char* name;
         Operation operation;
+        platform::FileAttempt attempt;
     } operations[] = {
-        {"Read", [](const std::string& p) { platform::ReadFileBytes(p); }},
-        {"Append", [](const std::string& p) { platform::AppendToFile(p, "Zeile\r\n"); }},
-        {"Lock", [](const std::string& p) { platform::InstanceLock::TryAcquire(p); }},
+        {"Read", [](const std::string& p) { platform::ReadFileBytes(p); },
+         platform::FileAttempt::Read},
+        {"Append", [](const std::string& p) { platform::AppendToFile(p, "Zeile\r\n"); },
+         platform::FileAttempt::OpenForWriting},
+        {"Lock", [](const std::string& p) { platform::InstanceLock::TryAcquire(p); },
+         platform::FileAttempt::Lock},
     };
     for (const auto& kind : kinds) {
         for (const auto& operation : operations) {
@@ -60,8 +63,11 @@ TEST(SpecialFilesTest, AnythingButARegularFileIsRefusedAtOnceNamingTheFile) {
                 operation.operation(path);
                 ADD_FAILURE() << kind.kind << ", " << operation.name << ": no error";
             } catch (const platform::NotRegularFileError& error) {
-                EXPECT_EQ(error.Reason(), kind.reason) << kind.kind << ", " << operation.name;
-                EXPECT_EQ(std::string(error.what()), path + ": " + kind.reason);
+                EXPECT_EQ(error.Kind(), kind.found) << kind.kind << ", " << operation.name;
+                EXPECT_EQ(error.Attempt(), operation.attempt)
+                    << kind.kind << ", " << operation.name;
+                EXPECT_EQ(error.Known().subject, path);
+                EXPECT_NE(error.Code(), 0);
             }
         }
     }
@@ -87,7 +93,7 @@ TEST(SpecialFilesTest, LinkAtTheNameIsRefusedWhereItIsNeverFollowed) {
                 operation.operation(folder.File("log"));
                 ADD_FAILURE() << operation.name << ": no error";
             } catch (const platform::NotRegularFileError& error) {
-                EXPECT_EQ(error.Reason(), "keine gewöhnliche Datei, sondern ein symbolischer Link");
+                EXPECT_EQ(error.Kind(), platform::NotRegularKind::SymbolicLink) << operation.name;
             }
             EXPECT_EQ(std::filesystem::exists(folder.Path() / "victim"), targetExists);
             if (targetExists) {

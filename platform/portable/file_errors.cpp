@@ -1,0 +1,114 @@
+#include <string>
+
+#include "platform/files.h"
+#include "platform/privileges.h"
+
+namespace platform {
+
+const char* AttemptName(FileAttempt attempt) {
+    switch (attempt) {
+        case FileAttempt::Read:
+            return "read";
+        case FileAttempt::OpenForWriting:
+            return "open for writing";
+        case FileAttempt::Write:
+            return "write";
+        case FileAttempt::Replace:
+            return "replace";
+        case FileAttempt::ListFolder:
+            return "list folder";
+        case FileAttempt::ListTree:
+            return "list tree";
+        case FileAttempt::RestrictRights:
+            return "restrict rights";
+        case FileAttempt::ReadAttributes:
+            return "read attributes";
+        case FileAttempt::ChangeAttributes:
+            return "change attributes";
+        case FileAttempt::NameAccount:
+            return "name account";
+        case FileAttempt::Lock:
+            return "lock";
+    }
+    return "file";
+}
+
+namespace {
+
+const char* KindName(NotRegularKind kind) {
+    switch (kind) {
+        case NotRegularKind::Unknown:
+            return "not a regular file";
+        case NotRegularKind::NamedPipe:
+            return "named pipe";
+        case NotRegularKind::Fifo:
+            return "fifo";
+        case NotRegularKind::CharacterDevice:
+            return "character device";
+        case NotRegularKind::BlockDevice:
+            return "block device";
+        case NotRegularKind::Device:
+            return "device";
+        case NotRegularKind::Socket:
+            return "socket";
+        case NotRegularKind::Folder:
+            return "folder";
+        case NotRegularKind::SymbolicLink:
+            return "symbolic link";
+        case NotRegularKind::LinkOrJunction:
+            return "link or junction";
+    }
+    return "not a regular file";
+}
+
+const char* SystemCall(PrivilegeAttempt attempt) {
+    switch (attempt) {
+        case PrivilegeAttempt::KeepCapabilities:
+            return "prctl(PR_SET_KEEPCAPS)";
+        case PrivilegeAttempt::SetGroups:
+            return "setgroups";
+        case PrivilegeAttempt::SetGroupIds:
+            return "setresgid";
+        case PrivilegeAttempt::SetUserIds:
+            return "setresuid";
+        case PrivilegeAttempt::LimitCapabilities:
+            return "capset";
+        case PrivilegeAttempt::EndKeepCapabilities:
+            return "prctl";
+    }
+    return "";
+}
+
+}  // namespace
+
+FileError::FileError(FileAttempt attempt, const std::string& path, int code)
+    : FileError(
+          attempt,
+          Facts{
+              .subject = path, .details = {}, .code = code, .systemText = SystemErrorText(code)}) {}
+
+NotRegularFileError::NotRegularFileError(FileAttempt attempt, const std::string& path,
+                                         NotRegularKind kind, int code)
+    : FileError(attempt, Facts{.subject = path,
+                               .details = {KindName(kind)},
+                               .code = code,
+                               .systemText = SystemErrorText(code)}),
+      kind_(kind) {}
+
+FileTooLargeError::FileTooLargeError(const std::string& path, std::uint64_t size,
+                                     std::uint64_t limit, int code)
+    : FileError(FileAttempt::Read, Facts{.subject = path,
+                                         .details = {std::to_string(size), std::to_string(limit)},
+                                         .code = code,
+                                         .systemText = SystemErrorText(code)}),
+      size_(size),
+      limit_(limit) {}
+
+PrivilegeError::PrivilegeError(PrivilegeAttempt attempt, const std::string& account, int code)
+    : SystemError("drop root", Facts{.subject = account,
+                                     .details = {SystemCall(attempt)},
+                                     .code = code,
+                                     .systemText = SystemErrorText(code)}),
+      attempt_(attempt) {}
+
+}  // namespace platform
