@@ -74,8 +74,10 @@ TEST(InstanceLockTest, MissingFolderIsAnErrorNamingTheFile) {
     try {
         platform::InstanceLock::TryAcquire(path);
         FAIL() << "no error";
-    } catch (const platform::SystemError& error) {
-        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(error.Attempt(), platform::FileAttempt::Lock);
+        EXPECT_EQ(error.Known().subject, path);
+        EXPECT_NE(error.Code(), 0);
     }
 }
 

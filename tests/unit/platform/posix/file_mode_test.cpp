@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -193,9 +194,11 @@ TEST(FileModeTest, FailedAppendLeavesNoPartialLine) {
     bool failed = false;
     try {
         platform::AppendToFile(file, "zwei, eine Zeile, die nicht mehr passt - [LOG-MESSAGE]\r\n");
-    } catch (const platform::SystemError& error) {
+    } catch (const platform::FileError& error) {
         failed = true;
-        EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+        EXPECT_EQ(error.Attempt(), platform::FileAttempt::Write);
+        EXPECT_EQ(error.Known().subject, file);
+        EXPECT_EQ(error.Code(), EFBIG);
     }
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
