@@ -15,6 +15,7 @@
 #include "mail/SmtpError.h"
 #include "platform/datetime.h"
 #include "platform/net.h"
+#include "texts/mail_words.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ std::string FormatMailDate(std::time_t when) {
         "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const auto zoned = platform::LocalTimeAt(when);
     if (!zoned) {
-        throw SmtpError("Die Uhrzeit des Systems ist ungültig.");
+        throw SmtpError(std::string(Words(MailWords::InvalidSystemTime)));
     }
     const platform::LocalDateTime& local = zoned->local;
     const int offset = zoned->utcOffsetMinutes;
