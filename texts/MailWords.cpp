@@ -46,6 +46,14 @@ std::string_view Words(MailWords id) {
             return "(Code: %1)";
         case MailWords::InvalidSystemTime:
             return "Die Uhrzeit des Systems ist ungültig.";
+        case MailWords::SenderField:
+            return "Sender";
+        case MailWords::RecipientField:
+            return "Empfänger";
+        case MailWords::SubjectField:
+            return "Betreff";
+        case MailWords::LineBreakInField:
+            return "Das Feld \"%1\" darf keinen Zeilenumbruch enthalten.";
         case MailWords::InvalidAddress:
             return "Das Feld \"%1\" enthält keine gültige Mailadresse: \"%2\"";
         case MailWords::NoAddress:

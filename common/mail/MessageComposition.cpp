@@ -96,10 +96,9 @@ std::string AddressListHeaderText(const std::string& list) {
     return text;
 }
 
-void RejectLineBreaks(const std::string& value, const char* fieldName) {
+void RejectLineBreaks(const std::string& value, std::string_view fieldName) {
     if (value.find_first_of("\r\n") != std::string::npos) {
-        throw SmtpError(std::string("Das Feld \"") + fieldName +
-                        "\" darf keinen Zeilenumbruch enthalten.");
+        throw SmtpError(Say(MailWords::LineBreakInField, fieldName));
     }
 }
 
@@ -182,7 +181,7 @@ std::string ComposeMessage(const MailMessage& message, const std::string& dateHe
                            const std::string& messageId) {
     RejectLineBreaks(message.from, kSenderField);
     RejectLineBreaks(message.to, kRecipientField);
-    RejectLineBreaks(message.subject, "Betreff");
+    RejectLineBreaks(message.subject, Words(MailWords::SubjectField));
 
     std::string text;
     const auto header = [&text](std::string_view name, const std::string& value) {

@@ -30,9 +30,14 @@ enum class MailWords {
     RecipientRefused,  // %1 the address, %2 the server's reply: its code and lines
     ReplyCode,         // the server's reply code under its text in the window: %1 the code
     InvalidSystemTime,
-    // The addresses; %1 the field's name.
+    // The mail's fields as the settings window labels them, and what is wrong with them; %1 the
+    // field's name.
+    SenderField,
+    RecipientField,
+    SubjectField,
     InvalidAddress,  // %2 the field's text, made printable
     NoAddress,
+    LineBreakInField,
     // The body template.
     TemplateInvalid,          // %1 the template
     TemplateArgumentMissing,  // %1 the template
