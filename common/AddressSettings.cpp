@@ -10,6 +10,7 @@
 #include "mail/MailAddress.h"
 #include "mail/ServerTextFilter.h"
 #include "platform/text.h"
+#include "texts/settings_words.h"
 
 namespace {
 
@@ -53,17 +54,15 @@ std::string Quoted(const std::string& entry) {
 
 std::string CutEntriesText(const platform::ProfileValue& to, const std::string& firstLost,
                            bool firstLostIsCut, std::size_t lost) {
-    std::string text = CutValueText(IniFileName, ToSection, ToKey, to.storedUnits) + ". ";
+    const std::string cut = CutValueText(IniFileName, ToSection, ToKey, to.storedUnits);
     if (firstLostIsCut) {
-        text += "Der abgeschnittene Eintrag " + Quoted(firstLost);
-        if (lost > 1)
-            text += " und " + std::to_string(lost - 1) + " weitere dahinter";
-    } else {
-        text += std::to_string(lost) + (lost == 1 ? " Eintrag" : " Einträge") + " ab " +
-                Quoted(firstLost);
+        return lost > 1 ? Say(SettingsWords::CutRecipientAndMoreLost, cut, Quoted(firstLost),
+                              std::to_string(lost - 1))
+                        : Say(SettingsWords::CutRecipientLost, cut, Quoted(firstLost));
     }
-    return text + " im Feld \"" + kRecipientField +
-           "\" erhalten keine Mail (eine Verteilerliste statt vieler Adressen hält den Wert kurz).";
+    return lost > 1 ? Say(SettingsWords::WholeRecipientsLost, cut, Quoted(firstLost),
+                          std::to_string(lost))
+                    : Say(SettingsWords::WholeRecipientLost, cut, Quoted(firstLost));
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ RecipientList RecipientsOf(const platform::ProfileValue& to) {
         try {
             ParseMailbox(entry, kRecipientField);
         } catch (const std::exception& error) {
-            problems.push_back(std::string(error.what()) + "; dieser Eintrag erhält keine Mail.");
+            problems.push_back(Say(SettingsWords::RecipientGetsNoMail, error.what()));
             continue;
         }
         list.usable += (list.usable.empty() ? "" : ", ") + entry;
@@ -109,8 +108,8 @@ std::string MailRecipients(const RecipientList& list, const platform::ProfileVal
     if (!list.usable.empty())
         return list.usable;
     if (to.cut) {
-        throw CutSettingError(CutValueText(IniFileName, ToSection, ToKey, to.storedUnits) +
-                              ", kein Eintrag davor ist eine gültige Mailadresse");
+        throw CutSettingError(Say(SettingsWords::CutNoRecipientBefore,
+                                  CutValueText(IniFileName, ToSection, ToKey, to.storedUnits)));
     }
     ParseMailboxList(to.text, kRecipientField);  // throws the address error of the whole value
     return to.text;
@@ -122,8 +121,8 @@ platform::ProfileValue WholeValue(const std::string& text) {
 
 std::string CutSettingText(const std::string& section, const std::string& key,
                            const platform::ProfileValue& value) {
-    return CutValueText(IniFileName, section, key, value.storedUnits) +
-           ", der abgeschnittene Wert wird nicht verwendet.";
+    return Say(SettingsWords::CutValueUnusedProblem,
+               CutValueText(IniFileName, section, key, value.storedUnits));
 }
 
 std::vector<AddressSettingProblem> AddressSettingProblems(const platform::ProfileValue& from,
@@ -155,12 +154,9 @@ std::vector<AddressSettingProblem> AddressSettingProblems(const platform::Profil
         const SettingEntry& entry = SettingOf(Setting::SmtpServer);
         problems.push_back({CutSettingText(entry.section, entry.key, server), true});
     } else if (server.text.empty()) {
-        problems.push_back({"Das Feld \"SMTP Server\" ist leer.", true});
+        problems.push_back({std::string(Words(SettingsWords::ServerEmpty)), true});
     } else if (!IsServerName(server.text)) {
-        problems.push_back({"Das Feld \"SMTP Server\" enthält keinen gültigen Servernamen: " +
-                                Quoted(server.text) +
-                                " (nur den Namen oder die Adresse, den Port im Feld \"Port\").",
-                            true});
+        problems.push_back({Say(SettingsWords::ServerInvalid, Quoted(server.text)), true});
     }
     return problems;
 }

@@ -1,43 +1,37 @@
 #include "HttpFailureText.h"
 
+#include "texts/http_words.h"
+
 std::string HttpFailureText(const platform::HttpError& error, const std::string& peer,
                             const platform::HttpOptions& options) {
     const std::string& host = error.Host();
-    const std::string detail = error.SystemText().empty() ? "" : " (" + error.SystemText() + ")";
+    const std::string reason =
+        error.SystemText().empty() ? "" : Say(HttpWords::SystemReason, error.SystemText());
     switch (error.Step()) {
         case platform::HttpStep::Url:
-            return peer + ": die Adresse ist keine http- oder https-URL mit einem Hostnamen.";
+            return Say(HttpWords::NotHttpUrl, peer);
         case platform::HttpStep::Setup:
-            return peer + ": die HTTP-Anfrage ließ sich nicht vorbereiten" + detail + ".";
+            return Say(HttpWords::SetupFailed, peer, reason);
         case platform::HttpStep::Proxy:
-            return peer +
-                   " ist nicht erreichbar: der Proxy-Server ist nicht zu finden oder "
-                   "nicht erreichbar" +
-                   detail + ".";
+            return Say(HttpWords::ProxyUnreachable, peer, reason);
         case platform::HttpStep::Resolve:
-            return peer + " ist nicht erreichbar: der Name " + host + " lässt sich nicht auflösen" +
-                   detail + ".";
+            return Say(HttpWords::NameUnresolved, peer, host, reason);
         case platform::HttpStep::Connect:
-            return peer + " ist nicht erreichbar: keine Verbindung zu " + host + detail + ".";
+            return Say(HttpWords::NoConnection, peer, host, reason);
         case platform::HttpStep::Tls:
-            return peer + ": die TLS-Verbindung zu " + host +
-                   " kam nicht zustande, etwa weil sein Zertifikat nicht geprüft werden konnte" +
-                   detail + ".";
+            return Say(HttpWords::TlsFailed, peer, host, reason);
         case platform::HttpStep::Certificate:
-            return peer + ": das Zertifikat von " + host +
-                   " ist nicht vertrauenswürdig oder nicht für diesen Namen ausgestellt" + detail +
-                   ".";
+            return Say(HttpWords::CertificateRejected, peer, host, reason);
         case platform::HttpStep::Send:
-            return peer + ": die Anfrage an " + host + " ließ sich nicht senden" + detail + ".";
+            return Say(HttpWords::SendFailed, peer, host, reason);
         case platform::HttpStep::Receive:
-            return peer + ": die Antwort von " + host + " kam nicht vollständig an" + detail + ".";
+            return Say(HttpWords::ReceiveFailed, peer, host, reason);
         case platform::HttpStep::Timeout:
-            return peer + " hat nicht innerhalb von " +
-                   std::to_string(options.timeoutMilliseconds / 1000) + " Sekunden geantwortet.";
+            return Say(HttpWords::Timeout, peer,
+                       std::to_string(options.timeoutMilliseconds / 1000));
         case platform::HttpStep::ReplyTooLarge:
-            return peer + ": die Antwort ist länger als " +
-                   std::to_string(options.maximumReplyBytes / 1024) +
-                   " KB; das ist keine Antwort, die hierher gehört.";
+            return Say(HttpWords::ReplyTooLarge, peer,
+                       std::to_string(options.maximumReplyBytes / 1024));
     }
-    return peer + ": " + error.what();
+    return Say(HttpWords::OtherFailure, peer, error.what());
 }

@@ -1,5 +1,5 @@
-// The German sentence for a failed HTTP request (platform::HttpError), for any peer: the token
-// endpoint of the mail login, a monitoring ping.
+// The sentence for a failed HTTP request (platform::HttpError), for any peer: the token endpoint
+// of the mail login, a monitoring ping. Its words are in texts/http_words.h.
 #pragma once
 
 #include <string>

@@ -11,6 +11,8 @@
 #include "Settings.h"
 #include "TextConversion.h"
 #include "platform/text.h"
+#include "texts/login_words.h"
+#include "texts/settings_words.h"
 
 namespace {
 
@@ -57,10 +59,7 @@ SmtpAuth AuthOf(const std::string& value) {
     if (upper == "OAUTH2") {
         return SmtpAuth::OAuth2;
     }
-    throw ConversionError("Ungültiger Wert für Auth im Abschnitt [SMTP] der Einstellungsdatei: \"" +
-                          value +
-                          "\" (erlaubt: leer oder Login für Benutzername und Passwort, "
-                          "OAuth2 für OAuth 2.0).");
+    throw ConversionError(Say(LoginWords::AuthInvalid, value));
 }
 
 MailSettings ReadMailSettings(MailSettingsReader reader, const MailBodyMaker& makeBody) {
@@ -118,20 +117,18 @@ SmtpSettings SmtpSettingsOf(const MailSettings& mail) {
     settings.host = mail.server;
     const int tlsPosition = TextToInt(mail.tlsIndex);
     if (tlsPosition < 0 || tlsPosition >= TlsPositions)
-        throw std::runtime_error("Keine TLS-Einstellung ausgewählt");
+        throw std::runtime_error(std::string(Words(SettingsWords::NoTlsSetting)));
     settings.tlsMode = TlsModeFromIndex(tlsPosition);
     const int port = TextToInt(mail.port);
     if (port < 1 || port > 65535)
-        throw ConversionError("'" + mail.port + "' ist kein gültiger Port");
+        throw ConversionError(Say(SettingsWords::NotPort, mail.port));
     settings.port = port;
     settings.username = mail.username;
     settings.password = mail.password;
     settings.auth = AuthOf(mail.login.auth);
     if (settings.auth == SmtpAuth::OAuth2) {
         if (mail.username.empty()) {
-            throw OAuthError(
-                "Für Auth=OAuth2 fehlt Username im Abschnitt [SMTP] der Einstellungsdatei (das "
-                "Postfach, das sendet).");
+            throw OAuthError(std::string(Words(LoginWords::UsernameMissing)));
         }
         const MailLogin& login = mail.login;
         const OAuthClient client{login.oauthTokenUrl, login.oauthClientId, mail.password,

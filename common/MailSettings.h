@@ -65,7 +65,7 @@ MailSettings ReadMailSettings(MailSettingsReader reader, const MailBodyMaker& ma
 MailLogin ReadMailLogin(Reader reader);
 
 // What the SMTP client takes. Throws, in this order, for a TLS index that is not a number
-// (ConversionError) or outside the list ("Keine TLS-Einstellung ausgewählt"), for a port that
+// (ConversionError) or outside the list (SettingsWords::NoTlsSetting), for a port that
 // is not a number from 1 to 65535 (ConversionError), for an unknown "Auth" value and, with
 // Auth=OAuth2, for a missing mailbox, a token URL that is not https, a missing client id or
 // secret; nothing has connected then. With Auth=OAuth2 the token comes from the process's

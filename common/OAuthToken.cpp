@@ -6,6 +6,7 @@
 
 #include "HttpFailureText.h"
 #include "mail/ServerTextFilter.h"
+#include "texts/login_words.h"
 
 namespace {
 
@@ -16,12 +17,8 @@ constexpr std::size_t kMaximumTokenReplyBytes = 64 * 1024;
 // being handed to the mail server and the server checking it.
 constexpr std::chrono::seconds kRenewBefore{5 * 60};
 
-std::string KeyText(const char* key) {
-    return std::string(key) + " im Abschnitt [SMTP] der Einstellungsdatei";
-}
-
 std::string Peer(const OAuthClient& client) {
-    return "Der Token-Endpunkt " + TokenEndpointText(client.tokenUrl);
+    return Say(LoginWords::TokenEndpoint, TokenEndpointText(client.tokenUrl));
 }
 
 // The endpoint's own words go through the filter: they could echo the secret, carry control
@@ -37,38 +34,39 @@ std::string StringField(const nlohmann::json& object, const char* name) {
     return found != object.end() && found->is_string() ? found->get<std::string>() : "";
 }
 
-// What the administrator can do about a refusal, where the endpoint's description tells.
+// What the administrator can do about a refusal, where the endpoint's description tells: a
+// sentence after the refusal's, or empty.
 std::string RefusalRemedy(const std::string& description) {
     if (description.rfind("AADSTS7000222", 0) == 0) {
-        return " Das Client-Geheimnis ist abgelaufen (solche Geheimnisse gelten höchstens zwei "
-               "Jahre): in der App-Registrierung ein neues Geheimnis anlegen und seinen Wert als "
-               "Password eintragen.";
+        return " " + std::string(Words(LoginWords::SecretExpired));
     }
     if (description.rfind("AADSTS7000215", 0) == 0) {
-        return " Als Password gehört der Wert des Client-Geheimnisses hinein, nicht seine ID.";
+        return " " + std::string(Words(LoginWords::SecretIdNotValue));
     }
     return {};
 }
 
 [[noreturn]] void Refused(const platform::HttpReply& reply, const OAuthClient& client) {
-    const std::string status = "HTTP " + std::to_string(reply.status);
+    const std::string status = std::to_string(reply.status);
     const nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
     const std::string error = body.is_object() ? StringField(body, "error") : "";
     const std::string description = body.is_object() ? StringField(body, "error_description") : "";
     if (error.empty() && description.empty()) {
-        throw OAuthError(Peer(client) + " hat die Anfrage abgelehnt (" + status +
-                         ") und keinen Grund genannt.");
+        throw OAuthError(Say(LoginWords::RefusedNoReason, Peer(client), status));
     }
-    std::string text = Peer(client) + " hat die Anfrage abgelehnt (" + status;
-    if (!error.empty()) {
-        text += ", " + EndpointText(error, client);
+    // The sentence ends with the description's own full stop where it has one.
+    std::string said = description.empty() ? "" : EndpointText(description, client);
+    if (!said.empty() && said.back() == '.') {
+        said.pop_back();
     }
-    text += ")";
-    if (!description.empty()) {
-        text += ": " + EndpointText(description, client);
-    }
-    if (text.back() != '.') {
-        text += '.';
+    std::string text;
+    if (description.empty()) {
+        text = Say(LoginWords::RefusedError, Peer(client), status, EndpointText(error, client));
+    } else if (error.empty()) {
+        text = Say(LoginWords::RefusedDescription, Peer(client), status, said);
+    } else {
+        text = Say(LoginWords::RefusedErrorDescription, Peer(client), status,
+                   EndpointText(error, client), said);
     }
     throw OAuthError(text + RefusalRemedy(description));
 }
@@ -92,30 +90,24 @@ std::chrono::seconds LifetimeOf(const nlohmann::json& expiresIn) {
 
 void CheckOAuthClient(const OAuthClient& client) {
     if (client.tokenUrl.empty()) {
-        throw OAuthError("Für Auth=OAuth2 fehlt " + KeyText("OAuthTokenUrl") +
-                         " (der Token-Endpunkt des Anbieters).");
+        throw OAuthError(std::string(Words(LoginWords::TokenUrlMissing)));
     }
     const auto url = base::ParseHttpUrl(client.tokenUrl);
     if (!url || url->scheme != "https") {
-        throw OAuthError(KeyText("OAuthTokenUrl") +
-                         " muss eine https://-Adresse mit Hostnamen sein: das Client-Geheimnis "
-                         "geht nur verschlüsselt hinaus.");
+        throw OAuthError(std::string(Words(LoginWords::TokenUrlNotHttps)));
     }
     if (client.clientId.empty()) {
-        throw OAuthError("Für Auth=OAuth2 fehlt " + KeyText("OAuthClientId") +
-                         " (die Anwendungs-ID der App-Registrierung).");
+        throw OAuthError(std::string(Words(LoginWords::ClientIdMissing)));
     }
     if (client.clientSecret.empty()) {
-        throw OAuthError(
-            "Für Auth=OAuth2 fehlt das Client-Geheimnis: es gehört als Password in "
-            "den Abschnitt [SMTP] (im Einstellungsfenster: das Passwortfeld).");
+        throw OAuthError(std::string(Words(LoginWords::ClientSecretMissing)));
     }
 }
 
 std::string TokenEndpointText(const std::string& tokenUrl) {
     const auto url = base::ParseHttpUrl(tokenUrl);
     if (!url) {
-        return "(keine gültige Adresse)";
+        return std::string(Words(LoginWords::NoValidAddress));
     }
     return base::UrlOrigin(*url) +
            url->pathAndQuery.substr(0, url->pathAndQuery.find_first_of("?#"));
@@ -124,23 +116,22 @@ std::string TokenEndpointText(const std::string& tokenUrl) {
 AccessToken TokenFromReply(const platform::HttpReply& reply, const OAuthClient& client) {
     if (reply.status < 200 || reply.status > 299) {
         if (reply.status >= 300 && reply.status <= 399) {
-            throw OAuthError(Peer(client) + " leitet weiter (HTTP " + std::to_string(reply.status) +
-                             "); Weiterleitungen werden nicht verfolgt: " +
-                             KeyText("OAuthTokenUrl") + " prüfen.");
+            throw OAuthError(
+                Say(LoginWords::Redirected, Peer(client), std::to_string(reply.status)));
         }
         Refused(reply, client);
     }
     const nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
-        throw OAuthError(Peer(client) + " hat kein JSON geantwortet (HTTP " +
-                         std::to_string(reply.status) +
-                         (reply.contentType.empty() ? "" : ", " + reply.contentType) + "): ist " +
-                         KeyText("OAuthTokenUrl") + " der Token-Endpunkt?");
+        const std::string status = std::to_string(reply.status);
+        throw OAuthError(reply.contentType.empty() ? Say(LoginWords::NotJson, Peer(client), status)
+                                                   : Say(LoginWords::NotJsonOfType, Peer(client),
+                                                         status, reply.contentType));
     }
     AccessToken token;
     token.value = StringField(body, "access_token");
     if (token.value.empty()) {
-        throw OAuthError(Peer(client) + " hat kein access_token geschickt.");
+        throw OAuthError(Say(LoginWords::NoAccessToken, Peer(client)));
     }
     if (const auto expiresIn = body.find("expires_in"); expiresIn != body.end()) {
         token.lifetime = LifetimeOf(*expiresIn);

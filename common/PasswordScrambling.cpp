@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/text.h"
+#include "texts/settings_words.h"
 
 const std::uint8_t BuildScrambleKey = QUARVIS_SCRAMBLE_KEY;
 std::uint8_t ScrambleKey = BuildScrambleKey;
@@ -21,10 +22,10 @@ std::uint8_t ScrambleKeyFromText(const std::string& text) {
     const std::string allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
     if (digits.empty() || digits.size() > 3 ||
         digits.find_first_not_of(allowed) != std::string::npos) {
-        throw std::runtime_error("Ungültiger Wert für 'ScrambleKey': " + text);
+        throw std::runtime_error(Say(SettingsWords::ScrambleKeyInvalid, text));
     }
     const unsigned long value = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
     if (value > 0xFF)
-        throw std::runtime_error("Ungültiger Wert für 'ScrambleKey': " + text);
+        throw std::runtime_error(Say(SettingsWords::ScrambleKeyInvalid, text));
     return static_cast<std::uint8_t>(value);
 }

@@ -5,6 +5,7 @@
 #include "InstallPaths.h"
 #include "SettingsFile.h"
 #include "platform/text.h"
+#include "texts/settings_words.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ const char* DefaultFor(const SettingEntry& entry, Reader reader) {
 std::string WholeText(const SettingEntry& entry, platform::ProfileValue value) {
     if (value.cut)
         throw CutSettingError(
-            CutValueText(IniFileName, entry.section, entry.key, value.storedUnits) +
-            ", der abgeschnittene Wert wird nicht verwendet");
+            Say(SettingsWords::CutValueUnused,
+                CutValueText(IniFileName, entry.section, entry.key, value.storedUnits)));
     return std::move(value.text);
 }
 

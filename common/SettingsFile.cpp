@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "texts/file_failures.h"
 #include "texts/file_words.h"
+#include "texts/settings_words.h"
 
 namespace {
 
@@ -48,12 +49,11 @@ void CheckSettingsFile() {
 
 std::string CutValueText(const std::string& fileName, const std::string& section,
                          const std::string& key, std::size_t storedUnits) {
-    const std::string length =
-        storedUnits >= platform::LongestWholeProfileValue
-            ? "mehr als " + std::to_string(platform::LongestWholeProfileValue)
-            : std::to_string(storedUnits);
-    return "Die Einstellung [" + section + "] " + key + " in " + fileName + " ist " + length +
-           " Zeichen lang; gelesen werden höchstens " + std::to_string(IniValueLimit) + " Zeichen";
+    const bool overLimit = storedUnits >= platform::LongestWholeProfileValue;
+    return Say(overLimit ? SettingsWords::CutValueOverLimit : SettingsWords::CutValue, section, key,
+               fileName,
+               std::to_string(overLimit ? platform::LongestWholeProfileValue : storedUnits),
+               std::to_string(IniValueLimit));
 }
 
 std::string GetIni(const std::string& fileName, const std::string& section, const std::string& key,
@@ -106,8 +106,7 @@ bool WarnIfSettingsReadableByOthers() {
     }
     if (ReadSettingWithoutLogLine(Setting::Password).empty())
         return false;
-    const std::string message = "Internal | Die Einstellungsdatei " + IniFileName +
-                                " enthält ein Kennwort und ist für andere Benutzer lesbar";
+    const std::string message = "Internal | " + Say(SettingsWords::ReadableByOthers, IniFileName);
     std::cerr << platform::PrintableText(message) << std::endl;
     if (DebugEnabled)
         WriteLog(message, TagFail);

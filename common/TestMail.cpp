@@ -7,6 +7,7 @@
 #include "mail/SendOneMail.h"
 #include "mail/TestMailBody.h"
 #include "platform/computer_name.h"
+#include "texts/mail_words.h"
 
 namespace {
 
@@ -72,5 +73,5 @@ std::string TestMailResultText(const SmtpReply& reply) {
         text += WithoutEnhancedStatusCode(line);
         text += "\r\n";
     }
-    return text + "\n(Code: " + std::to_string(reply.code) + ")";
+    return text + "\n" + Say(MailWords::ReplyCode, std::to_string(reply.code));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/printable.h"
+#include "texts/mail_words.h"
 
 std::string FolderPrefix(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != platform::PathSeparator)
@@ -28,19 +29,19 @@ std::string RenderChangeList(const std::vector<std::string>& added,
     const std::size_t total = added.size() + removed.size() + notListed;
     std::string list;
     std::size_t shown = 0;
-    const auto append = [&](const std::vector<std::string>& paths, const char* mark) {
+    const auto append = [&](const std::vector<std::string>& paths, MailWords line) {
         for (const std::string& path : paths) {
             if (shown == MaxChangeLines)
                 return;
             if (shown > 0)
                 list += "\r\n";
-            list += mark + platform::PrintableText(RelativeToFolder(path, folder));
+            list += Say(line, platform::PrintableText(RelativeToFolder(path, folder)));
             ++shown;
         }
     };
-    append(added, "+ ");
-    append(removed, "\xE2\x88\x92 ");
+    append(added, MailWords::ChangeAdded);
+    append(removed, MailWords::ChangeRemoved);
     if (shown < total)
-        list += "\r\n... und " + std::to_string(total - shown) + " weitere";
+        list += "\r\n" + Say(MailWords::ChangesNotListed, std::to_string(total - shown));
     return list;
 }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-// One line per added ("+ ") and removed ("\u2212 ") file, added first, each path relative to the
-// watched folder and made printable (platform::PrintableText); after MaxChangeLines lines,
-// "... und N weitere" for the rest. Lines are separated by CR LF. notListed counts further
-// changes whose paths the caller did not keep.
+// One line per added (MailWords::ChangeAdded) and removed (MailWords::ChangeRemoved) file, added
+// first, each path relative to the watched folder and made printable (platform::PrintableText);
+// after MaxChangeLines lines, MailWords::ChangesNotListed for the rest. Lines are separated by CR
+// LF. notListed counts further changes whose paths the caller did not keep.
 constexpr std::size_t MaxChangeLines = 50;
 std::string RenderChangeList(const std::vector<std::string>& added,
                              const std::vector<std::string>& removed, const std::string& folder,

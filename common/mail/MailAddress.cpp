@@ -7,6 +7,7 @@
 #include "mail/ServerTextFilter.h"
 #include "mail/SmtpError.h"
 #include "platform/printable.h"
+#include "texts/mail_words.h"
 
 namespace {
 
@@ -133,12 +134,11 @@ bool IsDomain(std::string_view domain, bool& nonAscii) {
 }
 
 [[noreturn]] void ThrowInvalidAddress(const std::string& fieldName, std::string_view text) {
-    throw SmtpError("Das Feld \"" + fieldName + "\" enthält keine gültige Mailadresse: \"" +
-                    ServerTextFilter().Printable(text) + "\"");
+    throw SmtpError(Say(MailWords::InvalidAddress, fieldName, ServerTextFilter().Printable(text)));
 }
 
 [[noreturn]] void ThrowNoAddress(const std::string& fieldName) {
-    throw SmtpError("Das Feld \"" + fieldName + "\" enthält keine Mailadresse.");
+    throw SmtpError(Say(MailWords::NoAddress, fieldName));
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "mail/MailMessage.h"
+#include "texts/mail_words.h"
 
 // The fields as the settings window labels them; errors about an address name them.
-inline constexpr const char* kSenderField = "Sender";
-inline constexpr const char* kRecipientField = "Empfänger";
+inline const std::string kSenderField{Words(MailWords::SenderField)};
+inline const std::string kRecipientField{Words(MailWords::RecipientField)};
 
 // A sender or recipient setting: "addr" or "Name <addr>", addr an RFC 5321 mailbox.
 struct Mailbox {

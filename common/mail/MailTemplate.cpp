@@ -10,17 +10,18 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "texts/mail_words.h"
 
 namespace {
 
 constexpr std::size_t NumberLimit = 0x7FFFFFFF;  // Delphi's numbers in a format are Integers
 
 [[noreturn]] void ThrowInvalid(const std::string& templateText) {
-    throw FormatError("Format '" + templateText + "' ungültig oder nicht kompatibel mit Argument");
+    throw FormatError(Say(MailWords::TemplateInvalid, templateText));
 }
 
 [[noreturn]] void ThrowArgumentMissing(const std::string& templateText) {
-    throw FormatError("Kein Argument für Format '" + templateText + "'");
+    throw FormatError(Say(MailWords::TemplateArgumentMissing, templateText));
 }
 
 class DirectiveReader {
@@ -97,7 +98,8 @@ class BoundedBody {
         }
     }
     std::string Utf8() const {
-        return platform::Utf16ToUtf8(text_) + (cut_ ? std::string(BodyCutMark) : std::string());
+        return platform::Utf16ToUtf8(text_) +
+               (cut_ ? std::string(Words(MailWords::BodyCut)) : std::string());
     }
 
   private:

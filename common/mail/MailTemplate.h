@@ -17,7 +17,7 @@ class FormatError : public std::runtime_error {
 // percent sign, "%c" the list of changed files (changeList, see RenderChangeList), "%h" the
 // computer's name (hostName); a directive that needs a number or a second argument, or a width
 // or precision above MaxFieldWidth, throws FormatError. A body longer than MaxBodyBytes is cut
-// there and ends with BodyCutMark.
+// there and ends with the mark MailWords::BodyCut (texts/mail_words.h).
 std::string FormatMailBody(const std::string& templateText, const std::string& folder,
                            const std::string& changeList = std::string(),
                            const std::string& hostName = std::string());
@@ -31,7 +31,6 @@ std::string FormatMailSubject(const std::string& subject, const std::string& hos
 // The most a mail's body holds, in bytes of UTF-8 (without the mark); the cut is never inside a
 // character.
 constexpr std::size_t MaxBodyBytes = 1024 * 1024;
-constexpr const char* BodyCutMark = "\r\n[... gekürzt: die Nachricht ist auf 1 MiB begrenzt]";
 
 // A mail line holds at most 998 characters (RFC 5322), so a wider field can serve no layout; a
 // bound also keeps "%999999999s" from filling the memory.

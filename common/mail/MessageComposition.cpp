@@ -15,6 +15,7 @@
 #include "mail/SmtpError.h"
 #include "platform/datetime.h"
 #include "platform/net.h"
+#include "texts/mail_words.h"
 
 namespace {
 
@@ -95,10 +96,9 @@ std::string AddressListHeaderText(const std::string& list) {
     return text;
 }
 
-void RejectLineBreaks(const std::string& value, const char* fieldName) {
+void RejectLineBreaks(const std::string& value, std::string_view fieldName) {
     if (value.find_first_of("\r\n") != std::string::npos) {
-        throw SmtpError(std::string("Das Feld \"") + fieldName +
-                        "\" darf keinen Zeilenumbruch enthalten.");
+        throw SmtpError(Say(MailWords::LineBreakInField, fieldName));
     }
 }
 
@@ -163,7 +163,7 @@ std::string FormatMailDate(std::time_t when) {
         "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const auto zoned = platform::LocalTimeAt(when);
     if (!zoned) {
-        throw SmtpError("Die Uhrzeit des Systems ist ungültig.");
+        throw SmtpError(std::string(Words(MailWords::InvalidSystemTime)));
     }
     const platform::LocalDateTime& local = zoned->local;
     const int offset = zoned->utcOffsetMinutes;
@@ -181,7 +181,7 @@ std::string ComposeMessage(const MailMessage& message, const std::string& dateHe
                            const std::string& messageId) {
     RejectLineBreaks(message.from, kSenderField);
     RejectLineBreaks(message.to, kRecipientField);
-    RejectLineBreaks(message.subject, "Betreff");
+    RejectLineBreaks(message.subject, Words(MailWords::SubjectField));
 
     std::string text;
     const auto header = [&text](std::string_view name, const std::string& value) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "mail/SmtpError.h"
+#include "texts/mail_words.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::optional<SmtpReply> TakeReply(std::string& received, const ServerTextFilter
                                 IsDigit(line[2]) &&
                                 (line.size() == 3 || line[3] == ' ' || line[3] == '-');
         if (!wellFormed) {
-            throw SmtpError("Ungültige Antwort des SMTP-Servers: " + filter.Printable(line));
+            throw SmtpError(Say(MailWords::InvalidReply, filter.Printable(line)));
         }
         reply.code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
         reply.lines.emplace_back(line.size() > 4 ? line.substr(4) : std::string_view());

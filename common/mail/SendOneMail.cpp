@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "texts/mail_words.h"
+
 SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const MailMessage& message,
                       const std::function<void(const SmtpReply& reply)>& accepted) {
     CheckMailAddresses(message);  // a bad address is reported before any connection is made
@@ -27,18 +29,15 @@ SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const Ma
     } catch (const platform::NetworkAborted&) {
         // Stopped during QUIT: the server has the mail and the connection is closed.
     } catch (const std::exception& error) {
-        throw SmtpQuitError(std::string("Die Mail wurde angenommen, aber das Abmelden (QUIT) vom "
-                                        "SMTP-Server schlug fehl: ") +
-                            error.what());
+        throw SmtpQuitError(Say(MailWords::QuitFailed, error.what()));
     }
     return reply;
 }
 
 std::string RefusedRecipientText(const std::string& address, const SmtpReply& reply) {
-    std::string text = "Der SMTP-Server hat den Empfänger " + address +
-                       " abgelehnt: " + std::to_string(reply.code);
+    std::string said = std::to_string(reply.code);
     for (const std::string& line : reply.lines) {
-        text += " " + line;
+        said += " " + line;
     }
-    return text;
+    return Say(MailWords::RecipientRefused, address, said);
 }

@@ -4,6 +4,7 @@
 
 #include "base/base64.h"
 #include "platform/printable.h"
+#include "texts/mail_words.h"
 
 namespace {
 
@@ -11,7 +12,6 @@ namespace {
 // server cannot flood standard error, the event log or a message box.
 constexpr std::size_t kShownServerTextBytes = 400;
 constexpr std::size_t kShownServerTextLines = 8;
-constexpr std::string_view kCutMark = " [...gekürzt]";
 constexpr std::string_view kSecretMask = "***";
 
 // Where printable text may be cut at or before limit without splitting a UTF-8 sequence or one
@@ -54,7 +54,7 @@ bool AppendPrintable(std::string_view text, std::size_t& budget, std::string& ou
         return true;
     }
     out.append(printable, 0, SafeCut(printable, budget));
-    out += kCutMark;
+    out += Words(MailWords::ServerTextCut);
     budget = 0;
     return false;
 }
@@ -89,7 +89,7 @@ SmtpReply ServerTextFilter::Printable(const SmtpReply& reply) const {
     std::size_t budget = kShownServerTextBytes;
     for (const std::string& line : reply.lines) {
         if (shown.lines.size() == kShownServerTextLines) {
-            shown.lines.back() += kCutMark;
+            shown.lines.back() += Words(MailWords::ServerTextCut);
             break;
         }
         shown.lines.emplace_back();

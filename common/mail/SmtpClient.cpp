@@ -13,6 +13,8 @@
 
 #include "base/base64.h"
 #include "mail/LoginRemedy.h"
+#include "texts/login_words.h"
+#include "texts/mail_words.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ bool IsLoopbackHost(const std::string& host) {
 
 TlsMode TlsModeFromIndex(int index) {
     if (index < 0 || index >= static_cast<int>(kTlsModeByIndex.size())) {
-        throw std::invalid_argument("Ungültiger TLS-Modus: " + std::to_string(index));
+        throw std::invalid_argument(Say(MailWords::InvalidTlsMode, std::to_string(index)));
     }
     return kTlsModeByIndex[static_cast<std::size_t>(index)];
 }
@@ -95,9 +97,8 @@ struct SmtpClient::State {
         return now >= *stopGraceEnd;
     }
     std::string DialogueTimeoutText() const {
-        return "Zeitüberschreitung: der Dialog mit dem SMTP-Server " + settings.host +
-               " dauerte länger als " +
-               std::to_string(settings.dialogueTimeoutMilliseconds / 1000) + " Sekunden.";
+        return Say(MailWords::DialogueTimeout, settings.host,
+                   std::to_string(settings.dialogueTimeoutMilliseconds / 1000));
     }
 
     void Status(const std::string& text) const {
@@ -126,7 +127,7 @@ struct SmtpClient::State {
                 return *reply;
             }
             if (received.size() > kMaximumReplyBytes) {
-                throw SmtpError("Die Antwort des SMTP-Servers ist zu lang.");
+                throw SmtpError(std::string(Words(MailWords::ReplyTooLong)));
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -135,8 +136,7 @@ struct SmtpClient::State {
                     throw platform::NetworkTimeout(DialogueTimeoutText());
                 }
                 throw platform::NetworkTimeout(
-                    "Zeitüberschreitung: die Antwort des SMTP-Servers kam nicht innerhalb von " +
-                    std::to_string(timeoutMilliseconds) + " ms vollständig an.");
+                    Say(MailWords::ReplyTimeout, std::to_string(timeoutMilliseconds)));
             }
             received += connection->Read(static_cast<int>(left.count()));
         }
@@ -216,8 +216,7 @@ struct SmtpClient::State {
     void NegotiateStartTls() {
         if (!Offers("STARTTLS")) {
             if (settings.tlsMode == TlsMode::RequireStartTls) {
-                throw SmtpError(
-                    "Der SMTP-Server bietet kein STARTTLS an; die Verbindung wurde geschlossen.");
+                throw SmtpError(std::string(Words(MailWords::NoStartTls)));
             }
             if (events.onTlsNotAvailable) {
                 events.onTlsNotAvailable();
@@ -270,7 +269,7 @@ struct SmtpClient::State {
         ReportCleartextLogin("XOAUTH2");
         for (bool fresh : {false, true}) {
             if (!settings.accessToken) {
-                throw SmtpError("Für Auth=OAuth2 fehlt die Quelle des Zugriffstokens.");
+                throw SmtpError(std::string(Words(LoginWords::TokenSourceMissing)));
             }
             const std::string token =
                 settings.accessToken(fresh, [this] { return AbortRequested(); });
@@ -358,7 +357,7 @@ struct SmtpClient::State {
         connection.reset();
         received.clear();
         capabilities.clear();
-        Status("Verbindung getrennt.");
+        Status(std::string(Words(MailWords::Disconnected)));
         if (events.onDisconnected) {
             events.onDisconnected();
         }
@@ -370,7 +369,7 @@ struct SmtpClient::State {
             return;
         }
         try {
-            Status("Trenne Verbindung.");
+            Status(std::string(Words(MailWords::Disconnecting)));
         } catch (...) {
             CloseConnection();
             throw;
@@ -396,13 +395,13 @@ bool SmtpClient::Connected() const {
 void SmtpClient::Connect(const SmtpSettings& settings) {
     State& state = *state_;
     if (state.connection) {
-        throw SmtpError("Die Verbindung zum SMTP-Server ist bereits geöffnet.");
+        throw SmtpError(std::string(Words(MailWords::AlreadyConnected)));
     }
     if (settings.host.empty()) {
-        throw SmtpError("Es ist kein SMTP-Server angegeben.");
+        throw SmtpError(std::string(Words(MailWords::NoServer)));
     }
     if (settings.port < 1 || settings.port > 65535) {
-        throw SmtpError("Ungültiger SMTP-Port: " + std::to_string(settings.port));
+        throw SmtpError(Say(MailWords::InvalidPort, std::to_string(settings.port)));
     }
     state.settings = settings;
     state.awaitingFinalReply = false;
@@ -418,15 +417,15 @@ void SmtpClient::Connect(const SmtpSettings& settings) {
         Clock::now() + std::chrono::milliseconds(settings.dialogueTimeoutMilliseconds);
 
     const std::string endpoint = settings.host + ":" + std::to_string(settings.port);
-    state.Status("Löse Hostnamen " + settings.host + " auf.");
-    state.Status("Verbinde mit " + endpoint + ".");
+    state.Status(Say(MailWords::Resolving, settings.host));
+    state.Status(Say(MailWords::Connecting, endpoint));
     state.connection = platform::ConnectTcp(
         settings.host, static_cast<std::uint16_t>(settings.port),
         settings.connectTimeoutMilliseconds, [&state] { return state.AbortRequested(); });
     // From here on every failure, one raised by an event handler (a debug line that cannot be
     // written) included, must close the connection it leaves behind.
     try {
-        state.Status("Verbunden.");
+        state.Status(std::string(Words(MailWords::Connected)));
         if (state.events.onConnected) {
             state.events.onConnected();
         }
@@ -448,7 +447,7 @@ void SmtpClient::Connect(const SmtpSettings& settings) {
 SmtpReply SmtpClient::Send(const MailMessage& message) {
     State& state = *state_;
     if (!state.connection) {
-        throw SmtpError("Es besteht keine Verbindung zum SMTP-Server.");
+        throw SmtpError(std::string(Words(MailWords::NotConnected)));
     }
     // Composing first rejects line breaks in the header fields before any command goes out.
     const std::string text =
@@ -462,10 +461,8 @@ SmtpReply SmtpClient::Send(const MailMessage& message) {
     // they would be mangled or bounce somewhere else.
     const bool smtpUtf8 = sender.needsSmtpUtf8 || recipientNeedsSmtpUtf8;
     if (smtpUtf8 && !state.Offers("SMTPUTF8")) {
-        throw SmtpError(std::string("Die Adresse im Feld \"") +
-                        (sender.needsSmtpUtf8 ? kSenderField : kRecipientField) +
-                        "\" enthält Zeichen außerhalb von ASCII; der SMTP-Server bietet dafür "
-                        "kein SMTPUTF8 an.");
+        throw SmtpError(
+            Say(MailWords::NeedsSmtpUtf8, sender.needsSmtpUtf8 ? kSenderField : kRecipientField));
     }
     try {
         state.Login();
@@ -509,7 +506,7 @@ void SmtpClient::Disconnect() {
     }
     SmtpReply reply;
     try {
-        state.Status("Trenne Verbindung.");
+        state.Status(std::string(Words(MailWords::Disconnecting)));
         reply = state.Command("QUIT");
     } catch (...) {
         state.CloseConnection();

@@ -5,14 +5,13 @@
 #include <string>
 
 // TestMailFirstLine, an empty line, then the template with the folder, this computer's name for
-// "%h" and for "%c" a sample list under a heading that marks it as one.
+// "%h" and for "%c" a sample list under a heading that marks it as one (MailWords, in
+// texts/mail_words.h, holds its words).
 std::string FormatTestMailBody(const std::string& templateText, const std::string& folder);
 std::string FormatTestMailBody(const std::string& templateText, const std::string& folder,
                                const std::string& hostName);
-constexpr const char* TestMailSampleHeading = "(Beispiel einer Liste, keine echte Änderung)";
 
 // The body's first line, naming the computer the test comes from.
 std::string TestMailFirstLine(const std::string& hostName);
-// TestMailSubjectMark before the subject as a change mail would carry it (FormatMailSubject).
+// The subject as a change mail would carry it (FormatMailSubject), marked as a test.
 std::string FormatTestMailSubject(const std::string& subject, const std::string& hostName);
-constexpr const char* TestMailSubjectMark = "[Test] ";

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "InstallFixture.h"
+#include "SettingsFile.h"
 #include "mail/MailAddress.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -168,6 +170,40 @@ TEST_F(CutRecipientsTest, CutAtASeparatorKeepsTheLastEntryAndNamesTheFirstLost) 
     EXPECT_NE(list.problems[1].find("1 Eintrag ab \"second@example.com\""), std::string::npos)
         << list.problems[1];
     EXPECT_THROW(MailRecipients(list, to), CutSettingError);
+}
+
+// The sentence for the entries a cut costs, whole, for the four ways a cut can fall: inside an
+// entry (with or without whole ones after it) or at a separator (one or more entries lost).
+TEST_F(CutRecipientsTest, TheLostEntriesAreNamedInOneSentence) {
+    Install();
+    struct Case {
+        std::string text;  // what the reader got
+        std::string stored;
+        std::size_t storedUnits;
+        std::string lost;  // the sentence after the one about the cut
+    };
+    const std::string field =
+        " im Feld \"Empfänger\" erhalten keine Mail (eine Verteilerliste "
+        "statt vieler Adressen hält den Wert kurz).";
+    const std::vector<Case> cases = {
+        {"a@x.de;b@x", "a@x.de;b@x.de", 13, "Der abgeschnittene Eintrag \"b@x\"" + field},
+        {"a@x.de;b@x", "a@x.de;b@x.de;c@x.de;d@x.de", 27,
+         "Der abgeschnittene Eintrag \"b@x\" und 2 weitere dahinter" + field},
+        {"a@x.de;b@x.de", "a@x.de;b@x.de;c@x.de", 20, "1 Eintrag ab \"c@x.de\"" + field},
+        {"a@x.de;b@x.de", "a@x.de;b@x.de;c@x.de;d@x.de", platform::LongestWholeProfileValue,
+         "2 Einträge ab \"c@x.de\"" + field},
+    };
+    for (const Case& c : cases) {
+        const RecipientList list = RecipientsOf({c.text, true, c.stored, c.storedUnits});
+        const std::string length =
+            c.storedUnits == platform::LongestWholeProfileValue
+                ? "mehr als " + std::to_string(platform::LongestWholeProfileValue)
+                : std::to_string(c.storedUnits);
+        ASSERT_EQ(list.problems.size(), 1u) << c.stored;
+        EXPECT_EQ(list.problems[0], "Die Einstellung [SMTP] To in " + IniFileName + " ist " +
+                                        length + " Zeichen lang; gelesen werden höchstens " +
+                                        std::to_string(IniValueLimit) + " Zeichen. " + c.lost);
+    }
 }
 
 }  // namespace

@@ -95,6 +95,14 @@ TEST(TokenFromReplyTest, ReadsTheTokenOrNamesWhatIsWrong) {
         // The endpoint's words are shown filtered: no secret, no control characters.
         {400, R"({"error":"invalid_request","error_description":"bad s3cr3t\u001b[2J"})", "",
          "(HTTP 400, invalid_request): bad ***\\x1B[2J."},
+        // The sentence ends with one full stop, the description's own where it has one.
+        {401, R"({"error":"invalid_client"})", "",
+         "token hat die Anfrage abgelehnt (HTTP 401, invalid_client)."},
+        {400, R"({"error_description":"Scope fehlt."})", "",
+         "token hat die Anfrage abgelehnt (HTTP 400): Scope fehlt."},
+        {400, R"({"error_description":"AADSTS7000215: Invalid client secret provided"})", "",
+         "(HTTP 400): AADSTS7000215: Invalid client secret provided. Als Password gehört der Wert "
+         "des Client-Geheimnisses hinein, nicht seine ID."},
         {500, "", "", "(HTTP 500) und keinen Grund genannt."},
         {302, "", "", "leitet weiter (HTTP 302)"},
     };

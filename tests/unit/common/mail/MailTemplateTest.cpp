@@ -142,7 +142,7 @@ TEST(FormatMailSubjectTest, ComputerNameForBarePercentHAndEveryOtherPercentAsWri
 }
 
 TEST(FormatMailBodyTest, BodyIsCutAtItsBoundWithAMarkWhateverTheTemplateRepeats) {
-    const std::string mark = BodyCutMark;
+    const std::string mark = "\r\n[... gekürzt: die Nachricht ist auf 1 MiB begrenzt]";
     // A list repeated far beyond the bound. After the "A" every character takes two bytes, so
     // the bound falls inside one: it is left out whole.
     std::string list;

@@ -13,7 +13,9 @@ const std::string Minus = "\xE2\x88\x92 ";
 TEST(FormatTestMailBodyTest, ShowsAMarkedSampleListAndOtherwiseTheTemplate) {
     const std::string mark = TestMailFirstLine("srv7") + "\r\n\r\n";
     const std::string body = FormatTestMailBody("Liste:\r\n%c", "/srv/q", "srv7");
-    EXPECT_EQ(body.find(mark + "Liste:\r\n" + TestMailSampleHeading + "\r\n+ Beispiel"), 0u)
+    EXPECT_EQ(
+        body.find(mark + "Liste:\r\n(Beispiel einer Liste, keine echte Änderung)\r\n+ Beispiel"),
+        0u)
         << body;
     EXPECT_NE(body.find("\r\n" + Minus), std::string::npos) << body;
     EXPECT_EQ(FormatTestMailBody("Änderung auf %h in %s", "/srv/q", "srv7"),
