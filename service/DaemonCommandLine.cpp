@@ -8,6 +8,7 @@
 #include "platform/printable.h"
 #include "platform/privileges.h"
 #include "platform/service_host.h"
+#include "texts/failure_words.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ std::optional<int> RunAdministratorCommand(const std::vector<std::string>& argum
         try {
             platform::DropRootTo(commands.daemonAccount);
         } catch (const platform::SystemError& error) {
-            err << platform::PrintableText(error.what()) << std::endl;
+            err << platform::PrintableText(SayFailure(error)) << std::endl;
             return 1;
         }
     }

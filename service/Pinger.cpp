@@ -1,4 +1,5 @@
 #include "Pinger.h"
+#include "texts/failure_words.h"
 
 #include <exception>
 #include <utility>
@@ -69,7 +70,7 @@ void Pinger::Fetch(const PingTarget& target, const std::function<bool()>& abortR
     } catch (const std::exception& error) {
         if (abortRequested())
             return;  // the stop cut it off; nothing failed
-        failure = error.what();
+        failure = SayFailure(error);
     }
     const std::lock_guard<std::mutex> lock(mutex_);
     const std::int64_t now = wallClock_();

@@ -17,6 +17,8 @@
 #include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/text.h"
+#include "texts/change_watch_failures.h"
+#include "texts/failure_words.h"
 #include "texts/service_words.h"
 
 namespace {
@@ -78,7 +80,7 @@ void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
     try {
         RunLoopWithRemedies(context);
     } catch (const std::exception& error) {
-        lifeSigns.CheckFailed(platform::PrintableText(error.what()));
+        lifeSigns.CheckFailed(platform::PrintableText(SayFailure(error)));
         throw;
     }
 }
@@ -88,12 +90,12 @@ void TServiceQuarvis::RunLoopWithRemedies(platform::ServiceContext& context) {
         RunLoop(context);
     } catch (const platform::SystemError& error) {
         if (platform::IsReadOnlyFileSystemError(error.Code())) {
-            ThrowWithReadOnlyRemedy(error.what());
+            ThrowWithReadOnlyRemedy(SayFailure(error));
         }
         throw;
     } catch (const InOutError& error) {
         if (platform::IsReadOnlyFileSystemError(error.Code())) {
-            ThrowWithReadOnlyRemedy(error.what());
+            ThrowWithReadOnlyRemedy(SayFailure(error));
         }
         throw;
     }
@@ -222,7 +224,7 @@ void TServiceQuarvis::ReportWatchSwitchedOff() {
     changeWatchOffReported = true;
     platform::ReportInformationEvent(ServiceName, "Keine Änderungsmeldungen des Systems für " +
                                                       changeWatch->Folder() + ": " +
-                                                      changeWatch->InactiveReason() +
+                                                      Say(changeWatch->Refusal()) +
                                                       ". Der Dienst prüft weiter alle QCheck "
                                                       "Sekunden.");
 }
@@ -264,7 +266,7 @@ void TServiceQuarvis::RunCheck() {
         // The debug log is where an administrator follows a check: it ends with why the check
         // failed, not at "OnDisconnected". A log that cannot be written must not hide the error.
         try {
-            DebugLog("Service | Prüfung abgebrochen: " + std::string(error.what()));
+            DebugLog("Service | Prüfung abgebrochen: " + SayFailure(error));
         } catch (const std::exception&) {
         }
         throw;
@@ -354,7 +356,7 @@ void TServiceQuarvis::RunSingleCheck() {
     try {
         RunCheck();
     } catch (const std::exception& error) {
-        lifeSigns.CheckFailed(platform::PrintableText(error.what()));
+        lifeSigns.CheckFailed(platform::PrintableText(SayFailure(error)));
         throw;
     }
     lifeSigns.FinishPings();
@@ -375,7 +377,7 @@ std::string TServiceQuarvis::NotificationsText() const {
     if (!changeWatch)
         return "aus (kein Ordner)";
     if (!changeWatch->Active())
-        return "aus: " + platform::PrintableText(changeWatch->InactiveReason());
+        return "aus: " + platform::PrintableText(Say(changeWatch->Refusal()));
     return "an";
 }
 

@@ -6,6 +6,7 @@
 #include "QuarvisServiceUnit.h"
 #include "QuarvisUnitTemplate.h"
 #include "platform/files.h"
+#include "texts/service_host_words.h"
 
 const char* const DaemonAccount = "quarvis";
 
@@ -79,6 +80,7 @@ platform::ServiceIdentity QuarvisServiceIdentity() {
     identity.name = ServiceName;
     identity.displayName = ServiceDisplayName;
     identity.description = ServiceDescription();
+    identity.words = HostWords();
     // A minute lets a mail server that is restarting come back without being hammered; a day
     // of quiet forgets earlier failures. The same policy as the unit's Restart=/RestartSec=.
     identity.recovery = {60, 24 * 60 * 60, true};
