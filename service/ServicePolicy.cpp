@@ -7,6 +7,7 @@
 #include "QuarvisUnitTemplate.h"
 #include "platform/files.h"
 #include "texts/service_host_words.h"
+#include "texts/service_words.h"
 
 const char* const DaemonAccount = "quarvis";
 
@@ -41,7 +42,7 @@ std::string QuoteForUnit(const std::string& text, bool commandLine) {
     std::string quoted = "\"";
     for (const char c : text) {
         if (c == '\n' || c == '\r') {
-            throw std::runtime_error("Zeilenumbruch im Pfad kann nicht in die Unit-Datei: " + text);
+            throw std::runtime_error(Say(ServiceWords::UnitPathLineBreak, text));
         }
         if (c == '\\' || c == '"') {
             quoted += '\\';
