@@ -66,6 +66,10 @@ std::string_view Words(LifeSignWords id) {
             return "noch keine";
         case LifeSignWords::HeartbeatDue:
             return "Heartbeat: seit %1 keine Mail gesendet";
+        case LifeSignWords::ChangeMailKind:
+            return "Änderung";
+        case LifeSignWords::HeartbeatMailKind:
+            return "Lebenszeichen";
     }
     return {};
 }

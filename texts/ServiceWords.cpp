@@ -62,6 +62,8 @@ std::string_view Words(ServiceWords id) {
             return "MailGap: die Änderung wird in %1 s gemeldet";
         case ServiceWords::StopWaitsForReply:
             return "Stopp: warte bis zu %1 s auf die Antwort des SMTP-Servers zur gesendeten Mail";
+        case ServiceWords::SnapshotTooManyFiles:
+            return "Zu viele Dateien im Schnappschuss";
     }
     return {};
 }

@@ -45,5 +45,9 @@ enum class LifeSignWords {
     HeartbeatNoChangeMail,
     // The debug line when it is due: %1 the Heartbeat setting as written.
     HeartbeatDue,
+
+    // Which mail the server took last, as the status file keeps it and the status shows it.
+    ChangeMailKind,
+    HeartbeatMailKind,
 };
 std::string_view Words(LifeSignWords id);

@@ -51,5 +51,7 @@ enum class ServiceWords {
     MailStopped,        // a stop ended the mail's dialogue
     MailGapHolds,       // %1 the seconds until the held change is mailed
     StopWaitsForReply,  // %1 the most seconds the stop waits for the server's answer
+    // The stored snapshot holds more entries than a listing can.
+    SnapshotTooManyFiles,
 };
 std::string_view Words(ServiceWords id);
