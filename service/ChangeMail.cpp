@@ -7,6 +7,7 @@
 #include "mail/SendOneMail.h"
 #include "platform/computer_name.h"
 #include "platform/eventlog.h"
+#include "texts/service_words.h"
 
 void TServiceQuarvis::MailChange() {
     const MailSettings mail = ReadMailSettings(
@@ -47,8 +48,8 @@ void TServiceQuarvis::SendMail(const std::string& mFrom, const std::string& mTo,
         return runningContext != nullptr && runningContext->StopRequested();
     };
     settings.stopDeferred = [this](int milliseconds) {
-        DebugLog("Service | Stopp: warte bis zu " + std::to_string(milliseconds / 1000) +
-                 " s auf die Antwort des SMTP-Servers zur gesendeten Mail");
+        DebugLog("Service | " +
+                 Say(ServiceWords::StopWaitsForReply, std::to_string(milliseconds / 1000)));
         if (runningContext != nullptr) {
             runningContext->ReportStopWait(milliseconds);
         }

@@ -8,6 +8,7 @@
 #include "platform/printable.h"
 #include "platform/privileges.h"
 #include "platform/service_host.h"
+#include "texts/admin_words.h"
 #include "texts/failure_words.h"
 
 namespace {
@@ -73,7 +74,7 @@ DaemonCommandLine ParseDaemonCommandLine(const std::vector<std::string>& argumen
         result.administrator = AdministratorCommand::Help;
     } else if (!unknown.empty()) {
         result.administrator = AdministratorCommand::UsageError;
-        result.usageError = "Unbekannter Schalter: " + unknown;
+        result.usageError = Say(AdminWords::UnknownSwitch, unknown);
     } else if (version) {
         result.administrator = AdministratorCommand::Version;
     } else if (commands > 1) {

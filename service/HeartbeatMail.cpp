@@ -5,36 +5,24 @@
 #include "StatusCommand.h"
 #include "platform/computer_name.h"
 #include "platform/printable.h"
+#include "texts/life_sign_words.h"
 
 std::string HeartbeatSubject(const std::string& computer) {
-    return "Quarvis \xC3\xBC"
-           "berwacht weiter: " +
-           platform::PrintableText(computer);
+    return Say(LifeSignWords::HeartbeatSubject, platform::PrintableText(computer));
 }
 
 std::string HeartbeatBody(const HeartbeatFacts& facts) {
     // Line breaks as the change mail has them in its template ("%n"): CR LF.
-    return "Quarvis auf " + platform::PrintableText(facts.computer) +
-           " \xC3\xBC"
-           "berwacht weiterhin den Quarant\xC3\xA4ne-Ordner " +
-           platform::PrintableText(facts.folder) +
-           ".\r\n\r\n"
-           "Dateien im Ordner: " +
-           std::to_string(facts.files) +
-           "\r\n"
-           "Letzte \xC3\x84nderungsmail: " +
-           (facts.lastChangeMail ? LocalTimeText(*facts.lastChangeMail) : "noch keine") +
-           "\r\n\r\n"
-           "Diese Mail kommt, wenn " +
-           facts.span +
-           " lang keine Mail von Quarvis kam (Heartbeat in ServiceQuarvis.ini). Bleibt sie "
-           "aus, ist der Dienst oder sein Mailweg gest\xC3\xB6rt.\r\n";
+    return Say(LifeSignWords::HeartbeatBody, platform::PrintableText(facts.computer),
+               platform::PrintableText(facts.folder), std::to_string(facts.files),
+               facts.lastChangeMail ? LocalTimeText(*facts.lastChangeMail)
+                                    : Say(LifeSignWords::HeartbeatNoChangeMail),
+               facts.span);
 }
 
 void TServiceQuarvis::MailHeartbeat() {
     const std::string computer = platform::ComputerName();
-    DebugLog("Service | Heartbeat: seit " + lifeSigns.Settings().heartbeatText +
-             " keine Mail gesendet");
+    DebugLog("Service | " + Say(LifeSignWords::HeartbeatDue, lifeSigns.Settings().heartbeatText));
     // The change mail's settings in its order; its Subject and Message are not this mail's.
     MailSettings mail = ReadMailSettings(
         MailSettingsReader::ChangeMail, [&](const std::string&, const std::string& folder) {

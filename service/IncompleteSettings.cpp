@@ -2,6 +2,7 @@
 
 #include "AddressSettings.h"
 #include "LoadFunctions.h"
+#include "texts/service_words.h"
 
 SettingsReview ReviewSettings() {
     SettingsReview review;
@@ -17,7 +18,7 @@ SettingsReview ReviewSettings() {
     if (folder.cut)
         review.missing.push_back(CutSettingText(folderEntry.section, folderEntry.key, folder));
     else if (folder.text.empty())
-        review.missing.emplace_back("Das Feld \"Pfad\" (der überwachte Ordner) ist leer.");
+        review.missing.push_back(Say(ServiceWords::FolderSettingEmpty));
 
     // Every cut value, also one that only matters once a change is mailed (which it would fail):
     // told at every check, so that it is mended before then. Read without their debug lines,
@@ -33,6 +34,13 @@ SettingsReview ReviewSettings() {
     return review;
 }
 
+std::string SentencesText(const std::vector<std::string>& sentences) {
+    std::string text;
+    for (const std::string& sentence : sentences)
+        text += (text.empty() ? "" : " ") + sentence;
+    return text;
+}
+
 std::vector<std::string> MissingSettings() {
     return ReviewSettings().missing;
 }
@@ -41,14 +49,9 @@ void IncompleteSettingsReport::Update(const std::vector<std::string>& missing) {
     if (missing == missing_)
         return;
     if (!missing.empty()) {
-        std::string message =
-            "Quarvis ist nicht vollständig eingerichtet und meldet keine Änderungen:";
-        for (const std::string& sentence : missing)
-            message += " " + sentence;
-        report_(message, true);
+        report_(Say(ServiceWords::NotSetUpReport, SentencesText(missing)), true);
     } else {
-        report_("Quarvis ist jetzt vollständig eingerichtet: Änderungen werden per Mail gemeldet.",
-                false);
+        report_(Say(ServiceWords::SetUpReport), false);
     }
     missing_ = missing;
 }

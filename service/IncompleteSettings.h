@@ -24,6 +24,9 @@ SettingsReview ReviewSettings();
 // ReviewSettings().missing; empty when nothing is missing.
 std::vector<std::string> MissingSettings();
 
+// The missing settings' sentences, one after the other, as the reports of them list them.
+std::string SentencesText(const std::vector<std::string>& sentences);
+
 class IncompleteSettingsReport {
   public:
     // begins: true while something is missing, false for the message that all is set now.

@@ -6,6 +6,7 @@
 #include "base/text_lines.h"
 #include "base/url.h"
 #include "platform/printable.h"
+#include "texts/life_sign_words.h"
 
 namespace {
 
@@ -78,19 +79,19 @@ std::optional<PingTarget> ParsePingUrl(const std::string& text, std::string* pro
     // Blanks and control characters would become part of the request line.
     if (std::any_of(url.begin(), url.end(),
                     [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }))
-        return refuse("die Adresse enth\xC3\xA4lt Leer- oder Steuerzeichen");
+        return refuse(Say(LifeSignWords::UrlHasBlanks));
     const std::optional<base::UrlParts> parts = base::ParseHttpUrl(url);
     if (!parts) {
         const std::size_t schemeEnd = url.find("://");
         const std::string scheme =
             schemeEnd == std::string::npos ? std::string() : AsciiLower(url.substr(0, schemeEnd));
         if (scheme != "http" && scheme != "https")
-            return refuse("die Adresse beginnt nicht mit http:// oder https://");
+            return refuse(Say(LifeSignWords::UrlNotHttp));
         const std::string authority =
             url.substr(schemeEnd + 3, url.find_first_of("/?#", schemeEnd + 3) - schemeEnd - 3);
         if (authority.find('@') != std::string::npos)
-            return refuse("Name und Kennwort geh\xC3\xB6ren nicht in die Adresse");
-        return refuse("die Adresse nennt keinen g\xC3\xBCltigen Rechner oder Port");
+            return refuse(Say(LifeSignWords::UrlHasLogin));
+        return refuse(Say(LifeSignWords::UrlNoHost));
     }
     const bool ipv6 = parts->host.find(':') != std::string::npos;
     const std::string host = AsciiLower(parts->host);
@@ -99,15 +100,13 @@ std::optional<PingTarget> ParsePingUrl(const std::string& text, std::string* pro
 
 namespace {
 
-std::int64_t SpanOrOff(Setting setting, const char* key, const char* feature, std::string& stored,
+// noSpan: the sentence of a value that is no span, which names what is off then.
+std::int64_t SpanOrOff(Setting setting, const char* key, LifeSignWords noSpan, std::string& stored,
                        std::vector<std::string>& problems) {
     stored = base::Trim(ReadSettingWithoutLogLine(setting));
     if (const auto seconds = ParseSpanSeconds(stored))
         return *seconds;
-    problems.push_back(std::string(key) + "=" + platform::PrintableText(stored) +
-                       " ist keine Zeitspanne (Ziffern und eine Einheit s, min, h, d oder w, "
-                       "etwa 7d oder 10 min; 0 schaltet aus). " +
-                       feature + " ist ausgeschaltet, die \xC3\x84nderungsmails gehen weiter.");
+    problems.push_back(Say(noSpan, key, platform::PrintableText(stored)));
     return 0;
 }
 
@@ -117,10 +116,7 @@ std::optional<PingTarget> UrlOrOff(Setting setting, const char* key,
     auto target = ParsePingUrl(ReadSettingWithoutLogLine(setting), &why);
     if (!target && !why.empty()) {
         // The value itself is not repeated: a ping URL is as secret as a password.
-        problems.push_back(std::string(key) +
-                           " ist keine g\xC3\xBCltige http://- oder "
-                           "https://-Adresse (" +
-                           why + "). Dieser Ping ist ausgeschaltet.");
+        problems.push_back(Say(LifeSignWords::PingUrlRefused, key, why));
     }
     return target;
 }
@@ -129,9 +125,10 @@ std::optional<PingTarget> UrlOrOff(Setting setting, const char* key,
 
 LifeSignSettings ReadLifeSignSettings() {
     LifeSignSettings settings;
-    settings.heartbeatSeconds = SpanOrOff(Setting::Heartbeat, "Heartbeat", "Die Lebenszeichen-Mail",
-                                          settings.heartbeatText, settings.problems);
-    settings.mailGapSeconds = SpanOrOff(Setting::MailGap, "MailGap", "Der Mindestabstand",
+    settings.heartbeatSeconds =
+        SpanOrOff(Setting::Heartbeat, "Heartbeat", LifeSignWords::HeartbeatNoSpan,
+                  settings.heartbeatText, settings.problems);
+    settings.mailGapSeconds = SpanOrOff(Setting::MailGap, "MailGap", LifeSignWords::MailGapNoSpan,
                                         settings.mailGapText, settings.problems);
     settings.ping = UrlOrOff(Setting::PingUrl, "PingUrl", settings.problems);
     settings.failPing = UrlOrOff(Setting::PingFailUrl, "PingFailUrl", settings.problems);

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/service_notify.h"
+#include "texts/life_sign_words.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void LifeSigns::ChangeMailAccepted(const std::vector<std::string>& refused) {
     gap_.ChangeMailAccepted(now);
     status_.lastChangeMail = now;
     status_.changeHeldUntil.reset();
-    MailAccepted("\xC3\x84nderung", refused);
+    MailAccepted(Say(LifeSignWords::ChangeMailKind), refused);
 }
 
 bool LifeSigns::HeartbeatDue() {
@@ -88,10 +89,10 @@ bool LifeSigns::HeartbeatDue() {
 }
 
 void LifeSigns::HeartbeatAccepted(const std::vector<std::string>& refused) {
-    MailAccepted("Lebenszeichen", refused);
+    MailAccepted(Say(LifeSignWords::HeartbeatMailKind), refused);
 }
 
-void LifeSigns::MailAccepted(const char* kind, const std::vector<std::string>& refused) {
+void LifeSigns::MailAccepted(const std::string& kind, const std::vector<std::string>& refused) {
     const std::int64_t now = WallClock();
     heartbeat_.MailAccepted(now);
     status_.lastMail = now;

@@ -84,7 +84,7 @@ class LifeSigns {
   private:
     void Write();
     void Ping(bool good);
-    void MailAccepted(const char* kind, const std::vector<std::string>& refused);
+    void MailAccepted(const std::string& kind, const std::vector<std::string>& refused);
 
     Reporter reportProblem_;
     PingReporter pingReport_;

@@ -3,38 +3,40 @@
 #include <stdexcept>
 
 #include "platform/printable.h"
+#include "texts/life_sign_words.h"
 
 namespace {
 
 struct StepText {
     platform::HttpStep step;
-    const char* text;
+    LifeSignWords text;
 };
 constexpr StepText StepTexts[] = {
-    {platform::HttpStep::Url, "die Adresse ist keine http(s)-Adresse mit Rechner"},
-    {platform::HttpStep::Setup, "der HTTP-Client lie\xC3\x9F sich nicht einrichten"},
-    {platform::HttpStep::Proxy, "der Proxy war nicht zu finden oder zu erreichen"},
-    {platform::HttpStep::Resolve, "der Rechnername lie\xC3\x9F sich nicht aufl\xC3\xB6sen"},
-    {platform::HttpStep::Connect, "keine Verbindung"},
-    {platform::HttpStep::Tls, "die TLS-Verbindung kam nicht zustande"},
-    {platform::HttpStep::Certificate, "das Zertifikat des Servers wurde nicht akzeptiert"},
-    {platform::HttpStep::Send, "die Anfrage lie\xC3\x9F sich nicht senden"},
-    {platform::HttpStep::Receive, "die Antwort lie\xC3\x9F sich nicht lesen"},
-    {platform::HttpStep::Timeout, "keine Antwort in der vorgesehenen Zeit"},
-    {platform::HttpStep::ReplyTooLarge, "die Antwort war zu lang"},
+    {platform::HttpStep::Url, LifeSignWords::PingUrl},
+    {platform::HttpStep::Setup, LifeSignWords::PingSetup},
+    {platform::HttpStep::Proxy, LifeSignWords::PingProxy},
+    {platform::HttpStep::Resolve, LifeSignWords::PingResolve},
+    {platform::HttpStep::Connect, LifeSignWords::PingConnect},
+    {platform::HttpStep::Tls, LifeSignWords::PingTls},
+    {platform::HttpStep::Certificate, LifeSignWords::PingCertificate},
+    {platform::HttpStep::Send, LifeSignWords::PingSend},
+    {platform::HttpStep::Receive, LifeSignWords::PingReceive},
+    {platform::HttpStep::Timeout, LifeSignWords::PingTimeout},
+    {platform::HttpStep::ReplyTooLarge, LifeSignWords::PingReplyTooLarge},
 };
 
 }  // namespace
 
 std::string HttpFailureText(const platform::HttpError& error) {
-    std::string text = "Fehler";
+    LifeSignWords step = LifeSignWords::PingUnknownStep;
     for (const StepText& entry : StepTexts) {
         if (entry.step == error.Step())
-            text = entry.text;
+            step = entry.text;
     }
-    if (!error.SystemText().empty())
-        text += " (" + platform::PrintableText(error.SystemText()) + ")";
-    return text;
+    if (error.SystemText().empty())
+        return Say(step);
+    return Say(LifeSignWords::PingSystemText, Say(step),
+               platform::PrintableText(error.SystemText()));
 }
 
 int HttpPing(const std::string& url, int timeoutMilliseconds,

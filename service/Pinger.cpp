@@ -1,4 +1,6 @@
 #include "Pinger.h"
+#include "texts/failure_words.h"
+#include "texts/life_sign_words.h"
 
 #include <exception>
 #include <utility>
@@ -65,11 +67,11 @@ void Pinger::Fetch(const PingTarget& target, const std::function<bool()>& abortR
         const int status = get_(target.url, TimeoutMilliseconds, abortRequested);
         if (status >= 200 && status < 300)
             return;
-        failure = "der Server antwortete mit HTTP-Status " + std::to_string(status);
+        failure = Say(LifeSignWords::PingStatus, std::to_string(status));
     } catch (const std::exception& error) {
         if (abortRequested())
             return;  // the stop cut it off; nothing failed
-        failure = error.what();
+        failure = SayFailure(error);
     }
     const std::lock_guard<std::mutex> lock(mutex_);
     const std::int64_t now = wallClock_();
@@ -79,7 +81,7 @@ void Pinger::Fetch(const PingTarget& target, const std::function<bool()>& abortR
         lastEventReport_ = now;
         everyone = true;
     }
-    failures_.push_back({"Ping an " + target.display + " fehlgeschlagen: " + failure, everyone});
+    failures_.push_back({Say(LifeSignWords::PingFailed, target.display, failure), everyone});
 }
 
 std::vector<Pinger::Failure> Pinger::TakeFailures() {

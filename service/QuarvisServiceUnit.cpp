@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/text.h"
+#include "texts/change_watch_failures.h"
 #include "texts/failure_words.h"
 #include "texts/service_words.h"
 
@@ -78,14 +79,8 @@ void TServiceQuarvis::DebugLog(const std::string& message) const {
 void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
     try {
         RunLoopWithRemedies(context);
-    } catch (const platform::Failure& error) {
-        // The service host reports what() of what ends the work: a platform failure leaves here
-        // worded, its facts are no text for the administrator.
-        const std::string text = SayFailure(error);
-        lifeSigns.CheckFailed(platform::PrintableText(text));
-        throw std::runtime_error(text);
     } catch (const std::exception& error) {
-        lifeSigns.CheckFailed(platform::PrintableText(error.what()));
+        lifeSigns.CheckFailed(platform::PrintableText(SayFailure(error)));
         throw;
     }
 }
@@ -100,7 +95,7 @@ void TServiceQuarvis::RunLoopWithRemedies(platform::ServiceContext& context) {
         throw;
     } catch (const InOutError& error) {
         if (platform::IsReadOnlyFileSystemError(error.Code())) {
-            ThrowWithReadOnlyRemedy(error.what());
+            ThrowWithReadOnlyRemedy(SayFailure(error));
         }
         throw;
     }
@@ -138,7 +133,7 @@ void TServiceQuarvis::RunLoop(platform::ServiceContext& context) {
             counter = 0;
             burst.Clear();
             if (notified) {
-                DebugLog("Service | Änderung gemeldet: Prüfung vorgezogen");
+                DebugLog("Service | " + Say(ServiceWords::ChangeNotified));
             }
             RunCheck();
             FollowWatchedFolder(checkedFolder);
@@ -227,11 +222,9 @@ void TServiceQuarvis::ReportWatchSwitchedOff() {
         return;
     }
     changeWatchOffReported = true;
-    platform::ReportInformationEvent(ServiceName, "Keine Änderungsmeldungen des Systems für " +
-                                                      changeWatch->Folder() + ": " +
-                                                      changeWatch->InactiveReason() +
-                                                      ". Der Dienst prüft weiter alle QCheck "
-                                                      "Sekunden.");
+    platform::ReportInformationEvent(
+        ServiceName,
+        Say(ServiceWords::WatchSwitchedOff, changeWatch->Folder(), Say(changeWatch->Refusal())));
 }
 
 void TServiceQuarvis::ReadStartSettings() {
@@ -257,8 +250,8 @@ int TServiceQuarvis::ReloadStartSettings() {
     CheckSettingsFile();  // a missing file would read as the defaults, without a word
     ReadDebugSetting();
     const int interval = ReadCheckInterval();
-    const std::string notice = "Einstellungen neu gelesen: QCheck=" + std::to_string(interval) +
-                               ", Debug=" + (Debug ? "Y" : "N");
+    const std::string notice =
+        Say(ServiceWords::SettingsReread, std::to_string(interval), Debug ? "Y" : "N");
     platform::ReportInformationEvent(ServiceName, notice);
     DebugLog("Service | " + notice);
     return interval;
@@ -271,7 +264,7 @@ void TServiceQuarvis::RunCheck() {
         // The debug log is where an administrator follows a check: it ends with why the check
         // failed, not at "OnDisconnected". A log that cannot be written must not hide the error.
         try {
-            DebugLog("Service | Prüfung abgebrochen: " + SayFailure(error));
+            DebugLog("Service | " + Say(ServiceWords::CheckAborted, SayFailure(error)));
         } catch (const std::exception&) {
         }
         throw;
@@ -305,8 +298,7 @@ void TServiceQuarvis::CheckAndMail() {
             // whatever follows it into one mail.
             const std::int64_t seconds = lifeSigns.HeldForSeconds();
             heldChangeDue = Now() + static_cast<std::uint64_t>(seconds > 0 ? seconds : 0) * 1000;
-            DebugLog("Service | MailGap: die Änderung wird in " + std::to_string(seconds) +
-                     " s gemeldet");
+            DebugLog("Service | " + Say(ServiceWords::MailGapHolds, std::to_string(seconds)));
         } else if (!MailChangeAndStore()) {
             return;
         }
@@ -316,7 +308,7 @@ void TServiceQuarvis::CheckAndMail() {
         try {
             MailHeartbeat();
         } catch (const platform::NetworkAborted&) {
-            DebugLog("Service | Mail abgebrochen: der Dienst wird beendet");
+            DebugLog("Service | " + Say(ServiceWords::MailStopped));
             return;
         } catch (const SmtpQuitError&) {
             lifeSigns.HeartbeatAccepted(RefusedRecipientTexts());
@@ -335,7 +327,7 @@ bool TServiceQuarvis::MailChangeAndStore() {
     } catch (const platform::NetworkAborted&) {
         // Stopped while the mail server kept us waiting: the snapshot stays as it was, so
         // the next start sends the change; nothing is lost.
-        DebugLog("Service | Mail abgebrochen: der Dienst wird beendet");
+        DebugLog("Service | " + Say(ServiceWords::MailStopped));
         return false;
     } catch (const SmtpQuitError&) {
         // The server has the mail, only the goodbye failed. Sending it again after the
@@ -376,25 +368,23 @@ std::vector<std::string> TServiceQuarvis::RefusedRecipientTexts() const {
 
 std::string TServiceQuarvis::NotificationsText() const {
     if (singleCheck)
-        return "keine (--once)";
+        return Say(ServiceWords::NotificationsSingleCheck);
     if (!notificationsWanted)
-        return "aus (QNotify=N), nur die Prüfung alle QCheck Sekunden";
+        return Say(ServiceWords::NotificationsUnwanted);
     if (!changeWatch)
-        return "aus (kein Ordner)";
+        return Say(ServiceWords::NotificationsNoFolder);
     if (!changeWatch->Active())
-        return "aus: " + platform::PrintableText(changeWatch->InactiveReason());
-    return "an";
+        return Say(ServiceWords::NotificationsOff,
+                   platform::PrintableText(Say(changeWatch->Refusal())));
+    return Say(ServiceWords::NotificationsOn);
 }
 
 std::string TServiceQuarvis::CheckProblem(const std::vector<std::string>& missingSettings) const {
     if (!missingSettings.empty()) {
-        std::string problem = "nicht vollständig eingerichtet:";
-        for (const std::string& sentence : missingSettings)
-            problem += " " + sentence;
-        return problem;
+        return Say(ServiceWords::NotSetUpProblem, SentencesText(missingSettings));
     }
     if (LastCheckMissedFolders())
-        return "der überwachte Ordner oder ein Unterordner war nicht lesbar";
+        return Say(ServiceWords::FoldersUnreadableProblem);
     return {};
 }
 
@@ -431,9 +421,7 @@ bool TServiceQuarvis::CompareQuarantine() {
             listed, "*.*", true, unreadable,
             [this] { return runningContext != nullptr && runningContext->StopRequested(); });
         if (!complete) {
-            DebugLog(
-                "Service | Pr\xC3\xBC"
-                "fung abgebrochen: der Dienst wird beendet");
+            DebugLog("Service | " + Say(ServiceWords::CheckStopped));
             return true;
         }
         // Below a folder that could not be read nothing is known: its stored entries stay.

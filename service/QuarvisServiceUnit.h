@@ -16,8 +16,8 @@
 
 #include "ChangeBurst.h"
 #include "IncompleteSettings.h"
-#include "MailSettings.h"
 #include "LifeSigns.h"
+#include "MailSettings.h"
 #include "ServiceRegistration.h"
 #include "UnreadableFolders.h"
 #include "mail/SmtpClient.h"

@@ -6,6 +6,8 @@
 #include "QuarvisServiceUnit.h"
 #include "QuarvisUnitTemplate.h"
 #include "platform/files.h"
+#include "texts/service_host_words.h"
+#include "texts/service_words.h"
 
 const char* const DaemonAccount = "quarvis";
 
@@ -40,7 +42,7 @@ std::string QuoteForUnit(const std::string& text, bool commandLine) {
     std::string quoted = "\"";
     for (const char c : text) {
         if (c == '\n' || c == '\r') {
-            throw std::runtime_error("Zeilenumbruch im Pfad kann nicht in die Unit-Datei: " + text);
+            throw std::runtime_error(Say(ServiceWords::UnitPathLineBreak, text));
         }
         if (c == '\\' || c == '"') {
             quoted += '\\';
@@ -79,6 +81,7 @@ platform::ServiceIdentity QuarvisServiceIdentity() {
     identity.name = ServiceName;
     identity.displayName = ServiceDisplayName;
     identity.description = ServiceDescription();
+    identity.words = HostWords();
     // A minute lets a mail server that is restarting come back without being hammered; a day
     // of quiet forgets earlier failures. The same policy as the unit's Restart=/RestartSec=.
     identity.recovery = {60, 24 * 60 * 60, true};

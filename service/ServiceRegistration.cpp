@@ -4,15 +4,13 @@
 #include "QuarvisServiceUnit.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "texts/service_words.h"
 
 const char* const ServiceName = "ServiceQuarvis";
 const char* const ServiceDisplayName = "Quarvis Service";
 
 std::string ServiceDescription() {
-    return std::string(QUARVIS_MAKER_WEB) +
-           " | Dieser Dienst \xC3\xBC"
-           "berwacht den Quarant\xC3\xA4ne-Ornder des Virenscanners und benachrichtigt Sie bei "
-           "Ver\xC3\xA4nderungen per Mail";
+    return Say(ServiceWords::Description, QUARVIS_MAKER_WEB);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/collate.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "texts/service_words.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class StoredEntryTable {
   public:
     explicit StoredEntryTable(const PathList& stored) : stored_(stored) {
         if (stored.size() >= TakenBit)
-            throw std::length_error("Zu viele Dateien im Schnappschuss");
+            throw std::length_error(Say(ServiceWords::SnapshotTooManyFiles));
         std::size_t capacity = 16;
         while (capacity < stored.size() * 2)
             capacity *= 2;

@@ -12,6 +12,7 @@
 #include "platform/printable.h"
 #include "platform/service_control.h"
 #include "texts/failure_words.h"
+#include "texts/status_words.h"
 
 namespace {
 
@@ -19,17 +20,12 @@ namespace {
 // dialogue, twice the interval one check that was skipped for a pause of the loop.
 constexpr std::int64_t StaleAfterExtraSeconds = 30;
 
-std::string TimeOrNever(const std::optional<std::int64_t>& at, const char* never) {
-    return at ? LocalTimeText(*at) : std::string(never);
-}
-
 std::string OnOrOff(const std::string& value) {
-    return value.empty() ? std::string("aus") : value;
+    return value.empty() ? Say(StatusWords::SettingOff) : value;
 }
 
-void Line(std::string& out, const char* label, const std::string& value) {
-    out += label;
-    out += value;
+void Line(std::string& out, const std::string& line) {
+    out += line;
     out += '\n';
 }
 
@@ -38,7 +34,7 @@ void Line(std::string& out, const char* label, const std::string& value) {
 std::string LocalTimeText(std::int64_t secondsSince1970) {
     const auto zoned = platform::LocalTimeAt(static_cast<std::time_t>(secondsSince1970));
     if (!zoned)
-        return std::to_string(secondsSince1970) + " s seit 1970 (UTC)";
+        return Say(StatusWords::TimeInSeconds, std::to_string(secondsSince1970));
     const platform::LocalDateTime& t = zoned->local;
     const int offset = zoned->utcOffsetMinutes;
     const int magnitude = offset < 0 ? -offset : offset;
@@ -53,52 +49,52 @@ StatusReport BuildStatusReport(const std::optional<ServiceStatusRecord>& status,
                                std::int64_t now) {
     StatusReport report;
     std::string& out = report.text;
-    static const char* const runTexts[] = {"l\xC3\xA4uft nicht", "l\xC3\xA4uft",
-                                           "l\xC3\xA4uft, ist aber angehalten (keine Pr\xC3\xBC"
-                                           "fungen)"};
-    Line(out, "Dienst:                 ", runTexts[static_cast<int>(run)]);
+    static const StatusWords runTexts[] = {StatusWords::RunNotRunning, StatusWords::Running,
+                                           StatusWords::RunPaused};
+    Line(out, Say(StatusWords::Service, Say(runTexts[static_cast<int>(run)])));
     if (!status) {
-        Line(out,
-             "Letzte Pr\xC3\xBC"
-             "fung:         ",
-             "noch keine (keine Statusdatei " + StatusFilePath() + ")");
+        Line(out, Say(StatusWords::NoStatusFile, StatusFilePath()));
         report.exitStatus = run == ServiceRun::NotRunning ? StatusNotRunning : StatusStale;
         return report;
     }
     const ServiceStatusRecord& s = *status;
-    std::string check = TimeOrNever(s.lastCheck, "noch keine");
-    if (s.lastCheck) {
-        check += s.lastCheckGood ? ", in Ordnung" : ", fehlgeschlagen";
-        if (!s.lastCheckProblem.empty())
-            check += ": " + s.lastCheckProblem;
+    if (!s.lastCheck) {
+        Line(out, Say(StatusWords::LastCheckNever));
+    } else if (s.lastCheckProblem.empty()) {
+        Line(out, Say(s.lastCheckGood ? StatusWords::LastCheckGood : StatusWords::LastCheckFailed,
+                      LocalTimeText(*s.lastCheck)));
+    } else {
+        Line(out, Say(s.lastCheckGood ? StatusWords::LastCheckGoodProblem
+                                      : StatusWords::LastCheckFailedProblem,
+                      LocalTimeText(*s.lastCheck), s.lastCheckProblem));
     }
-    Line(out,
-         "Letzte Pr\xC3\xBC"
-         "fung:         ",
-         check);
-    std::string mail = TimeOrNever(s.lastMail, "noch keine");
-    if (s.lastMail && !s.lastMailKind.empty())
-        mail += " (" + s.lastMailKind + ")";
-    Line(out, "Letzte Mail:            ", mail);
+    if (!s.lastMail) {
+        Line(out, Say(StatusWords::LastMailNever));
+    } else if (s.lastMailKind.empty()) {
+        Line(out, Say(StatusWords::LastMail, LocalTimeText(*s.lastMail)));
+    } else {
+        Line(out, Say(StatusWords::LastMailKind, LocalTimeText(*s.lastMail), s.lastMailKind));
+    }
     for (const std::string& refused : s.refusedRecipients)
-        Line(out, "                        ", refused);  // the refusal's own sentence
-    Line(out, "Letzte \xC3\x84nderungsmail:   ", TimeOrNever(s.lastChangeMail, "noch keine"));
+        Line(out, Say(StatusWords::RefusedRecipient, refused));
+    Line(out, s.lastChangeMail ? Say(StatusWords::LastChangeMail, LocalTimeText(*s.lastChangeMail))
+                               : Say(StatusWords::LastChangeMailNever));
     if (s.changeHeldUntil)
-        Line(out, "Wartende \xC3\x84nderung:      ",
-             "wird wegen MailGap um " + LocalTimeText(*s.changeHeldUntil) + " gemeldet");
-    Line(out, "Letzter Fehler:         ",
-         s.lastError ? LocalTimeText(*s.lastError) + ": " + s.lastErrorText : "keiner");
-    Line(out, "Dateien im Stand:       ",
-         s.snapshotFiles ? std::to_string(*s.snapshotFiles) : std::string("unbekannt"));
-    Line(out, "\xC3\x84nderungsmeldungen:     ",
-         s.notifications.empty() ? "unbekannt" : s.notifications);
-    Line(out, "QCheck:                 ", std::to_string(s.checkInterval) + " s");
-    Line(out, "Heartbeat:              ", OnOrOff(s.heartbeat));
-    Line(out, "MailGap:                ", OnOrOff(s.mailGap));
-    Line(out, "PingUrl:                ", OnOrOff(s.pingUrl));
-    Line(out, "PingFailUrl:            ", OnOrOff(s.pingFailUrl));
+        Line(out, Say(StatusWords::ChangeHeld, LocalTimeText(*s.changeHeldUntil)));
+    Line(out, s.lastError
+                  ? Say(StatusWords::LastError, LocalTimeText(*s.lastError), s.lastErrorText)
+                  : Say(StatusWords::LastErrorNone));
+    Line(out, s.snapshotFiles ? Say(StatusWords::SnapshotFiles, std::to_string(*s.snapshotFiles))
+                              : Say(StatusWords::SnapshotFilesUnknown));
+    Line(out, s.notifications.empty() ? Say(StatusWords::NotificationsUnknown)
+                                      : Say(StatusWords::Notifications, s.notifications));
+    Line(out, Say(StatusWords::CheckInterval, std::to_string(s.checkInterval)));
+    Line(out, Say(StatusWords::Heartbeat, OnOrOff(s.heartbeat)));
+    Line(out, Say(StatusWords::MailGap, OnOrOff(s.mailGap)));
+    Line(out, Say(StatusWords::PingUrl, OnOrOff(s.pingUrl)));
+    Line(out, Say(StatusWords::PingFailUrl, OnOrOff(s.pingFailUrl)));
     for (const std::string& problem : s.settingProblems)
-        Line(out, "Einstellungsfehler:     ", problem);
+        Line(out, Say(StatusWords::SettingProblem, problem));
 
     const std::int64_t interval = s.checkInterval > 1 ? s.checkInterval : 1;
     if (run == ServiceRun::NotRunning) {

@@ -1,21 +1,21 @@
 #include "UnreadableFolders.h"
 
 #include "platform/files.h"
+#include "texts/service_words.h"
 
 namespace {
 
 struct ReportTexts {
-    const char* begins;    // + folder + " (" + system error + ")"
-    const char* readable;  // + folder
-    const char* vanished;  // + folder
+    ServiceWords begins;
+    ServiceWords readable;
+    ServiceWords vanished;
 };
 
-const ReportTexts WatchedFolderTexts{
-    "Überwachter Ordner nicht lesbar: ", "Überwachter Ordner wieder lesbar: ",
-    "Überwachter Ordner wieder lesbar: "};
-const ReportTexts SubfolderTexts{
-    "Unterordner nicht lesbar, seine Dateien werden nicht überwacht: ",
-    "Unterordner wieder lesbar: ", "Unlesbarer Unterordner nicht mehr vorhanden: "};
+const ReportTexts WatchedFolderTexts{ServiceWords::WatchedFolderUnreadable,
+                                     ServiceWords::WatchedFolderReadable,
+                                     ServiceWords::WatchedFolderReadable};
+const ReportTexts SubfolderTexts{ServiceWords::SubfolderUnreadable, ServiceWords::SubfolderReadable,
+                                 ServiceWords::SubfolderVanished};
 
 std::string WithoutTrailingSeparators(std::string path) {
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\') &&
@@ -42,15 +42,15 @@ void UnreadableFolderReport::Update(const std::string& watchedFolder,
         now.emplace(folder.path, folder.code);
     for (const auto& [folder, code] : now) {
         if (!unreadable_.contains(folder)) {
-            report_(textsFor(folder).begins + folder + " (" + platform::SystemErrorText(code) + ")",
-                    true);
+            report_(Say(textsFor(folder).begins, folder, platform::SystemErrorText(code)), true);
         }
     }
     for (const auto& [folder, code] : unreadable_) {
         if (!now.contains(folder)) {
             const ReportTexts& texts = textsFor(folder);
-            report_((platform::DirectoryExists(folder) ? texts.readable : texts.vanished) + folder,
-                    false);
+            report_(
+                Say(platform::DirectoryExists(folder) ? texts.readable : texts.vanished, folder),
+                false);
         }
     }
     unreadable_ = std::move(now);

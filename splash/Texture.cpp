@@ -8,6 +8,7 @@
 #include "BmpReader.h"
 #include "platform/files.h"
 #include "platform/jpeg.h"
+#include "texts/failure_words.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ RgbaPicture DecodeJpegPicture(const std::string& bytes) {
     try {
         image = platform::DecodeJpeg(bytes);
     } catch (const platform::JpegError& error) {
-        throw PictureFormatError(error.what());
+        throw PictureFormatError(SayFailure(error));
     }
     const auto width = static_cast<std::size_t>(image.width);
     const auto height = static_cast<std::size_t>(image.height);

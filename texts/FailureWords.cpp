@@ -1,6 +1,7 @@
 #include "texts/failure_words.h"
 
 #include "texts/file_failures.h"
+#include "texts/jpeg_failures.h"
 
 std::string SayFailure(const std::exception& error) {
     // Each facility's failures, most derived type first, worded by their catalog file.
@@ -8,6 +9,8 @@ std::string SayFailure(const std::exception& error) {
         return Say(*file);
     if (const auto* privilege = dynamic_cast<const platform::PrivilegeError*>(&error))
         return Say(*privilege);
+    if (const auto* jpeg = dynamic_cast<const platform::JpegError*>(&error))
+        return Say(*jpeg);
     return error.what();
 }
 

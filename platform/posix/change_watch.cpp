@@ -18,11 +18,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "handles.h"
 #include "platform/change_watch.h"
-#include "platform/report_texts.h"
 
 namespace platform {
 namespace {
@@ -66,13 +66,20 @@ long ReadSystemLimit(const char* file) {
     return in >> value ? value : 0;
 }
 
-// Which of the machine's inotify limits a refusal hit, and the text that tells the
-// administrator how to raise it.
-std::string LimitReachedText(const char* setting, long limit) {
-    const std::string name = std::string("fs.inotify.") + setting;
+// Which of the machine's inotify limits a refusal hit, and the value to raise it to.
+WatchRefusal LimitReached(const char* setting, long limit) {
     const long suggested = limit > 0 ? limit * 2 : 524288;
-    return Say(ChangeWatchText::LimitReached, name, std::to_string(limit),
-               std::to_string(suggested));
+    return {.reason = ChangeWatchRefusal::LimitReached,
+            .facts = {.subject = std::string("fs.inotify.") + setting,
+                      .details = {std::to_string(limit), std::to_string(suggested)},
+                      .code = 0,
+                      .systemText = {}}};
+}
+
+WatchRefusal NotifierFailed(int code) {
+    return {
+        .reason = ChangeWatchRefusal::NotifierFailed,
+        .facts = {.subject = {}, .details = {}, .code = code, .systemText = std::strerror(code)}};
 }
 
 class InotifyWatch final : public ChangeWatch {
@@ -82,9 +89,9 @@ class InotifyWatch final : public ChangeWatch {
         descriptor_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (descriptor_ < 0) {
             const int code = errno;
-            SwitchOff(code == EMFILE ? LimitReachedText("max_user_instances",
-                                                        ReadSystemLimit(InstancesLimitFile))
-                                     : std::string("inotify: ") + std::strerror(code));
+            SwitchOff(code == EMFILE
+                          ? LimitReached("max_user_instances", ReadSystemLimit(InstancesLimitFile))
+                          : NotifierFailed(code));
             return;
         }
         Reestablish();
@@ -95,7 +102,7 @@ class InotifyWatch final : public ChangeWatch {
 
     const std::string& Folder() const override { return requested_; }
     bool Active() const override { return descriptor_ >= 0; }
-    const std::string& InactiveReason() const override { return reason_; }
+    const WatchRefusal& Refusal() const override { return refusal_; }
     WaitHandle Handle() const override { return WaitHandle{descriptor_}; }
 
     bool WaitForChange(std::uint32_t milliseconds) const override {
@@ -264,7 +271,7 @@ class InotifyWatch final : public ChangeWatch {
         const std::size_t count = folders_.size();
         if (options_.watchLimit != 0 && count >= options_.watchLimit &&
             !IsWatched(folder, events)) {
-            SwitchOff(LimitReachedText("max_user_watches", static_cast<long>(options_.watchLimit)));
+            SwitchOff(LimitReached("max_user_watches", static_cast<long>(options_.watchLimit)));
             return false;
         }
         watch = ::inotify_add_watch(descriptor_, folder.c_str(), events);
@@ -273,9 +280,9 @@ class InotifyWatch final : public ChangeWatch {
         }
         const int code = errno;
         if (code == ENOSPC) {
-            SwitchOff(LimitReachedText("max_user_watches", ReadSystemLimit(WatchesLimitFile)));
+            SwitchOff(LimitReached("max_user_watches", ReadSystemLimit(WatchesLimitFile)));
         } else if (code == ENOMEM) {
-            SwitchOff(std::string("inotify: ") + std::strerror(code));
+            SwitchOff(NotifierFailed(code));
         }
         // Otherwise gone meanwhile, or unreadable: nothing to watch there.
         return false;
@@ -332,8 +339,8 @@ class InotifyWatch final : public ChangeWatch {
     }
 
     // A tree watched in part would miss changes without anyone knowing: all or nothing.
-    void SwitchOff(const std::string& reason) {
-        reason_ = reason;
+    void SwitchOff(WatchRefusal refusal) {
+        refusal_ = std::move(refusal);
         CloseDescriptor();
     }
 
@@ -357,7 +364,7 @@ class InotifyWatch final : public ChangeWatch {
     // the folder's own removal or move counts).
     std::map<int, std::string> guards_;
     std::uint64_t steps_ = 0;
-    std::string reason_;
+    WatchRefusal refusal_;
     // Room for many events per read; the kernel never splits one.
     std::vector<char> buffer_ = std::vector<char>(64 * 1024);
 };

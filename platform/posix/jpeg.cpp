@@ -9,8 +9,6 @@
 
 #include <jpeglib.h>
 
-#include "platform/report_texts.h"
-
 namespace platform {
 namespace {
 
@@ -77,9 +75,11 @@ JpegImage DecodeJpeg(const std::string& bytes) {
         case Outcome::Ok:
             return image;
         case Outcome::TooLarge:
-            throw JpegError(Say(JpegText::TooLargeOrNotRgb));
+            throw JpegError(JpegAttempt::DecodeAsRgb, {});
         default:
-            throw JpegError(Say(JpegText::Unreadable, errors.message));
+            throw JpegError(
+                JpegAttempt::Decode,
+                {.subject = {}, .details = {}, .code = 0, .systemText = errors.message});
     }
 }
 

@@ -20,11 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "../portable/host_words.h"
+#include "base/fill.h"
 #include "platform/eventlog.h"
 #include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/privileges.h"
-#include "platform/report_texts.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
 
@@ -230,16 +231,6 @@ void Uninstall(const ServiceIdentity& identity, const ServiceCallbacks& callback
     }
 }
 
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return std::string(Words(ServiceHostText::UnknownError));
-    }
-}
-
 // Install and uninstall report like their message boxes on Windows: the outcome on standard
 // error, the failure always, the success unless SILENT.
 int RunRegistration(const ServiceIdentity& identity, const ServiceCallbacks& callbacks,
@@ -252,15 +243,16 @@ int RunRegistration(const ServiceIdentity& identity, const ServiceCallbacks& cal
             Uninstall(identity, callbacks);
         }
     } catch (...) {
-        std::cerr << Say(install ? ServiceHostText::InstallFailed
-                                 : ServiceHostText::UninstallFailed,
-                         identity.displayName, PrintableText(ErrorText(std::current_exception())))
+        const std::string error =
+            PrintableText(HostErrorText(identity.words, std::current_exception()));
+        std::cerr << base::Fill(
+                         install ? identity.words.installFailed : identity.words.uninstallFailed,
+                         {identity.displayName, error})
                   << std::endl;
         return 1;
     }
     if (!commandLine.silent) {
-        std::cerr << Words(install ? ServiceHostText::Installed : ServiceHostText::Uninstalled)
-                  << std::endl;
+        std::cerr << (install ? identity.words.installed : identity.words.uninstalled) << std::endl;
     }
     return 0;
 }
@@ -273,7 +265,7 @@ int RunService(const ServiceIdentity& identity, const ServiceCallbacks& callback
         return 0;
     } catch (...) {
         ReportErrorEvent(identity.name,
-                         Say(ServiceHostText::ExecuteFailed, ErrorText(std::current_exception())));
+                         ExecuteFailedText(identity.words, std::current_exception()));
         return 1;
     }
 }

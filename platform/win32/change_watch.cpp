@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/change_watch.h"
 #include "platform/files.h"
-#include "platform/report_texts.h"
 #include "platform/win32_handles.h"
 #include "win32_support.h"
 
@@ -53,7 +53,7 @@ class DirectoryChangesWatch final : public ChangeWatch {
             folder_.pop_back();
         }
         if (!event_) {
-            SwitchOff(SystemErrorText(static_cast<int>(GetLastError())));
+            SwitchOff(ChangeWatchRefusal::EventFailed, GetLastError());
             return;
         }
         Open();
@@ -65,7 +65,7 @@ class DirectoryChangesWatch final : public ChangeWatch {
 
     const std::string& Folder() const override { return requested_; }
     bool Active() const override { return active_; }
-    const std::string& InactiveReason() const override { return reason_; }
+    const WatchRefusal& Refusal() const override { return refusal_; }
     WaitHandle Handle() const override {
         return active_ ? WaitHandle{reinterpret_cast<std::intptr_t>(event_.get())} : WaitHandle{};
     }
@@ -177,8 +177,7 @@ class DirectoryChangesWatch final : public ChangeWatch {
                 CloseFolder();
                 if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
                     code == ERROR_INVALID_PARAMETER) {
-                    SwitchOff(Say(ChangeWatchText::NoNotifications,
-                                  SystemErrorText(static_cast<int>(code))));
+                    SwitchOff(ChangeWatchRefusal::NoNotifications, code);
                 }
             }
         }
@@ -203,8 +202,12 @@ class DirectoryChangesWatch final : public ChangeWatch {
         folderHandle_ = INVALID_HANDLE_VALUE;
     }
 
-    void SwitchOff(const std::string& reason) {
-        reason_ = reason;
+    void SwitchOff(ChangeWatchRefusal reason, DWORD code) {
+        refusal_ = {.reason = reason,
+                    .facts = {.subject = folder_,
+                              .details = {},
+                              .code = static_cast<long>(code),
+                              .systemText = SystemErrorText(static_cast<int>(code))}};
         active_ = false;
         CloseFolder();
     }
@@ -219,7 +222,7 @@ class DirectoryChangesWatch final : public ChangeWatch {
     bool pending_ = false;
     bool watchingParent_ = false;
     bool active_ = true;
-    std::string reason_;
+    WatchRefusal refusal_;
 };
 
 }  // namespace

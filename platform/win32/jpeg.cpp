@@ -9,12 +9,9 @@
 #include <wincodec.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <utility>
 #include <vector>
-
-#include "platform/report_texts.h"
 
 namespace platform {
 
@@ -57,11 +54,9 @@ class ComScope {
     HRESULT result_;
 };
 
-void Check(HRESULT result, JpegText step) {
+void Check(HRESULT result, JpegAttempt step) {
     if (FAILED(result)) {
-        char code[16];
-        std::snprintf(code, sizeof(code), "%08lX", static_cast<unsigned long>(result));
-        throw JpegError(Say(JpegText::StepFailed, Words(step), code));
+        throw JpegError(step, {.subject = {}, .details = {}, .code = result, .systemText = {}});
     }
 }
 
@@ -69,53 +64,53 @@ void Check(HRESULT result, JpegText step) {
 
 JpegImage DecodeJpeg(const std::string& bytes) {
     if (bytes.size() > std::numeric_limits<DWORD>::max()) {
-        throw JpegError(Say(JpegText::TooLarge));
+        throw JpegError(JpegAttempt::TakeData, {});
     }
     ComScope com;
     ComReference<IWICImagingFactory> factory;
     Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                            IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Receive())),
-          JpegText::StepImagingFactory);
+          JpegAttempt::CreateImagingFactory);
 
     // The stream reads the caller's buffer in place; it lives shorter than bytes.
     ComReference<IWICStream> stream;
-    Check(factory->CreateStream(stream.Receive()), JpegText::StepStream);
+    Check(factory->CreateStream(stream.Receive()), JpegAttempt::CreateStream);
     auto* data = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
     Check(stream->InitializeFromMemory(data, static_cast<DWORD>(bytes.size())),
-          JpegText::StepStream);
+          JpegAttempt::CreateStream);
 
     ComReference<IWICBitmapDecoder> decoder;
     Check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
                                            decoder.Receive()),
-          JpegText::StepDecoder);
+          JpegAttempt::CreateDecoder);
     GUID container{};
-    Check(decoder->GetContainerFormat(&container), JpegText::StepContainerFormat);
+    Check(decoder->GetContainerFormat(&container), JpegAttempt::ReadContainerFormat);
     if (!IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
-        throw JpegError(Say(JpegText::Unreadable, Words(JpegText::NoJpeg)));
+        throw JpegError(JpegAttempt::RecogniseJpeg, {});
     }
     ComReference<IWICBitmapFrameDecode> frame;
-    Check(decoder->GetFrame(0, frame.Receive()), JpegText::StepFrame);
+    Check(decoder->GetFrame(0, frame.Receive()), JpegAttempt::ReadFrame);
 
     UINT width = 0;
     UINT height = 0;
-    Check(frame->GetSize(&width, &height), JpegText::StepSize);
+    Check(frame->GetSize(&width, &height), JpegAttempt::ReadSize);
     const std::uint64_t pixelCount = std::uint64_t{width} * height;
     if (width == 0 || height == 0 ||
         pixelCount * 4 > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw JpegError(Say(JpegText::InvalidSize));
+        throw JpegError(JpegAttempt::CheckSize, {});
     }
 
     // Every colour model (grayscale, CMYK, YCbCr) converts to 32-bit BGRA on every WIC
     // implementation; narrower targets are not offered everywhere.
     ComReference<IWICFormatConverter> converter;
-    Check(factory->CreateFormatConverter(converter.Receive()), JpegText::StepConverter);
+    Check(factory->CreateFormatConverter(converter.Receive()), JpegAttempt::CreateConverter);
     Check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                 nullptr, 0.0, WICBitmapPaletteTypeCustom),
-          JpegText::StepColourConversion);
+          JpegAttempt::ConvertColours);
     std::vector<std::uint8_t> bgra(static_cast<std::size_t>(pixelCount * 4));
     const WICRect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
     Check(converter->CopyPixels(&whole, width * 4, static_cast<UINT>(bgra.size()), bgra.data()),
-          JpegText::StepPixels);
+          JpegAttempt::CopyPixels);
 
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelCount * 3));
     for (std::size_t pixel = 0; pixel < pixelCount; ++pixel) {

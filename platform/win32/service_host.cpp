@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "../portable/host_words.h"
 #include "platform/eventlog.h"
 #include "platform/files.h"
 #include "platform/printable.h"
-#include "platform/report_texts.h"
 #include "platform/service_command_line.h"
 #include "platform/service_host.h"
 #include "platform/win32_handles.h"
@@ -68,9 +68,8 @@ std::string ProgramFileName() {
 using ScmHandle = win32::UniqueServiceHandle;
 using KernelHandle = win32::UniqueHandle;
 
-void ShowMessage(const std::string& text, bool error) {
-    const std::string caption(
-        Words(error ? ServiceHostText::ErrorCaption : ServiceHostText::InformationCaption));
+void ShowMessage(const ServiceHostWords& words, const std::string& text, bool error) {
+    const std::string& caption = error ? words.errorCaption : words.informationCaption;
     MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(),
                 MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
@@ -83,15 +82,14 @@ int RegistrationFailed(const ServiceIdentity& identity, bool silent, const std::
     std::fflush(stderr);
     ReportErrorEvent(identity.name, text);
     if (!silent) {
-        ShowMessage(text, true);
+        ShowMessage(identity.words, text, true);
     }
     return 1;
 }
 
 // One registration change (install or uninstall) with its outcome. Without administrative
 // rights the manager cannot be opened at all; the program then only tells why and ends.
-int ChangeRegistration(const ServiceIdentity& identity, bool silent, ServiceHostText failureText,
-                       ServiceHostText successText,
+int ChangeRegistration(const ServiceIdentity& identity, bool silent, bool install,
                        const std::function<void(SC_HANDLE manager)>& change) {
     const ScmHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) {
@@ -99,65 +97,62 @@ int ChangeRegistration(const ServiceIdentity& identity, bool silent, ServiceHost
     }
     try {
         change(manager.get());
-    } catch (const std::exception& error) {
-        return RegistrationFailed(identity, silent,
-                                  Say(failureText, identity.displayName, error.what()));
+    } catch (...) {
+        return RegistrationFailed(
+            identity, silent, RegistrationFailedText(identity, install, std::current_exception()));
     }
     if (!silent) {
-        ShowMessage(std::string(Words(successText)), false);
+        ShowMessage(identity.words, install ? identity.words.installed : identity.words.uninstalled,
+                    false);
     }
     return 0;
 }
 
 int Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, bool silent) {
-    return ChangeRegistration(
-        identity, silent, ServiceHostText::InstallFailed, ServiceHostText::Installed,
-        [&](SC_HANDLE manager) {
-            const std::wstring imagePath = L"\"" + ProgramImagePath() + L"\"";
-            const ScmHandle service(CreateServiceW(
-                manager, Wide(identity.name).c_str(), Wide(identity.displayName).c_str(),
-                SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS,
-                SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr, nullptr,
-                nullptr, nullptr, nullptr));
-            if (!service) {
-                ThrowLastError();
+    return ChangeRegistration(identity, silent, true, [&](SC_HANDLE manager) {
+        const std::wstring imagePath = L"\"" + ProgramImagePath() + L"\"";
+        const ScmHandle service(CreateServiceW(
+            manager, Wide(identity.name).c_str(), Wide(identity.displayName).c_str(),
+            SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS,
+            SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr, nullptr, nullptr,
+            nullptr, nullptr));
+        if (!service) {
+            ThrowLastError();
+        }
+        std::string recoveryNote;
+        try {
+            if (identity.recovery.restartDelaySeconds != 0) {
+                recoveryNote = win32::SetServiceRecovery(service.get(), identity.recovery);
             }
-            std::string recoveryNote;
-            try {
-                if (identity.recovery.restartDelaySeconds != 0) {
-                    recoveryNote = win32::SetServiceRecovery(service.get(), identity.recovery);
-                }
-                if (callbacks.afterInstall) {
-                    callbacks.afterInstall();
-                }
-            } catch (...) {
-                // A half-registered service (no event source, no description) is worse than none.
-                DeleteService(service.get());
-                throw;
+            if (callbacks.afterInstall) {
+                callbacks.afterInstall();
             }
-            // After the handler, which registers the event source the note goes to.
-            if (!recoveryNote.empty()) {
-                ReportInformationEvent(identity.name, recoveryNote);
-            }
-        });
+        } catch (...) {
+            // A half-registered service (no event source, no description) is worse than none.
+            DeleteService(service.get());
+            throw;
+        }
+        // After the handler, which registers the event source the note goes to.
+        if (!recoveryNote.empty()) {
+            ReportInformationEvent(identity.name, recoveryNote);
+        }
+    });
 }
 
 int Uninstall(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, bool silent) {
-    return ChangeRegistration(
-        identity, silent, ServiceHostText::UninstallFailed, ServiceHostText::Uninstalled,
-        [&](SC_HANDLE manager) {
-            {
-                const ScmHandle service(
-                    OpenServiceW(manager, Wide(identity.name).c_str(), SERVICE_ALL_ACCESS));
-                // A running service is not stopped first: the manager removes it once it stops.
-                if (!service || !DeleteService(service.get())) {
-                    ThrowLastError();
-                }
+    return ChangeRegistration(identity, silent, false, [&](SC_HANDLE manager) {
+        {
+            const ScmHandle service(
+                OpenServiceW(manager, Wide(identity.name).c_str(), SERVICE_ALL_ACCESS));
+            // A running service is not stopped first: the manager removes it once it stops.
+            if (!service || !DeleteService(service.get())) {
+                ThrowLastError();
             }
-            if (callbacks.afterUninstall) {
-                callbacks.afterUninstall();
-            }
-        });
+        }
+        if (callbacks.afterUninstall) {
+            callbacks.afterUninstall();
+        }
+    });
 }
 
 // The service-specific exit code of a stop caused by an error, the exit status of the POSIX
@@ -302,12 +297,9 @@ class RunningService final : public ServiceContext {
                 callbacks_.execute(*this);
             }
             ProcessRequests();
-        } catch (const std::exception& error) {
-            ReportErrorEvent(identity_.name, Say(ServiceHostText::ExecuteFailed, error.what()));
-            failed_ = true;
         } catch (...) {
-            ReportErrorEvent(identity_.name, Say(ServiceHostText::ExecuteFailed,
-                                                 Words(ServiceHostText::UnknownErrorInline)));
+            ReportErrorEvent(identity_.name,
+                             ExecuteFailedText(identity_.words, std::current_exception()));
             failed_ = true;
         }
     }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/failure.h"
+
 namespace platform {
 
 // A kernel object a thread can sleep on: a descriptor on POSIX, an event handle on Windows.
@@ -21,6 +23,21 @@ struct ChangeWatchOptions {
     // cannot be lowered for one process without changing it for the whole machine, so the tests
     // of what happens at the limit set it here.
     std::size_t watchLimit = 0;
+};
+
+// Why the system gives no notifications for a tree.
+enum class ChangeWatchRefusal {
+    None,             // the watch is active
+    LimitReached,     // POSIX: subject: the sysctl setting; details: its limit, the value to raise
+                      // it to
+    NotifierFailed,   // POSIX: inotify itself refused (no memory, ...); code and systemText
+    NoNotifications,  // Win32: the file system or share has none; code and systemText
+    EventFailed,      // Win32: no event to wait on; code and systemText
+};
+
+struct WatchRefusal {
+    ChangeWatchRefusal reason = ChangeWatchRefusal::None;
+    Facts facts;
 };
 
 class ChangeWatch {
@@ -45,9 +62,9 @@ class ChangeWatch {
     // False once the system refused notifications for this tree (watch limit reached, a file
     // system or share without them); the owner then has only its timed checks.
     virtual bool Active() const = 0;
-    // Why the watch is inactive, for the administrator: names the limit and how to raise it.
-    // Empty while active.
-    virtual const std::string& InactiveReason() const = 0;
+    // Why the watch is inactive: for the administrator, who is told the limit and how to raise
+    // it (texts/change_watch_failures.h words it). Reason None while active.
+    virtual const WatchRefusal& Refusal() const = 0;
 
     // How many watched folders the bookkeeping has touched so far (set, moved, given up): work
     // counted, not timed, for the tests and benchmarks that hold a rename to the cost of what it

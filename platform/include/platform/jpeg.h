@@ -3,15 +3,39 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace platform {
 
-class JpegError : public std::runtime_error {
+// What the decoding attempted when it failed.
+enum class JpegAttempt {
+    Decode,         // POSIX: the decoder refused the data; systemText: what it found wrong
+    DecodeAsRgb,    // POSIX: the picture is too large, or its colours do not come out as RGB
+    TakeData,       // Win32: more bytes than the decoder takes
+    RecogniseJpeg,  // Win32: the data is a picture of another format
+    CheckSize,      // Win32: no pixels, or too many
+    // Win32: the decoding steps of the Windows Imaging Component; code: the HRESULT.
+    CreateImagingFactory,
+    CreateStream,
+    CreateDecoder,
+    ReadContainerFormat,
+    ReadFrame,
+    ReadSize,
+    CreateConverter,
+    ConvertColours,
+    CopyPixels,
+};
+
+class JpegError : public Failure {
   public:
-    using std::runtime_error::runtime_error;
+    JpegError(JpegAttempt attempt, Facts facts);
+    JpegAttempt Attempt() const { return attempt_; }
+
+  private:
+    JpegAttempt attempt_;
 };
 
 struct JpegImage {

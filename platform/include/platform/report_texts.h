@@ -68,46 +68,6 @@ enum class RegistryText {
 };
 std::string_view Words(RegistryText id);
 
-// JPEG decoding (jpeg.h).
-enum class JpegText {
-    Unreadable,          // %1 what the decoder found wrong
-    NoJpeg,              // the detail of Unreadable for data of another picture format
-    TooLarge,            // Win32: more data than the decoder takes
-    TooLargeOrNotRgb,    // POSIX: too large, or colours that do not come out as RGB
-    InvalidSize,         // Win32: no pixels, or too many
-    StepFailed,          // Win32: %1 the decoding step (one of the Step ids), %2 the HRESULT
-    StepImagingFactory,  // the steps of StepFailed
-    StepStream,
-    StepDecoder,
-    StepContainerFormat,
-    StepFrame,
-    StepSize,
-    StepConverter,
-    StepColourConversion,
-    StepPixels,
-};
-std::string_view Words(JpegText id);
-
-// Change notifications (change_watch.h).
-enum class ChangeWatchText {
-    LimitReached,     // POSIX: %1 the sysctl setting, %2 its limit, %3 the value to raise it to
-    NoNotifications,  // Win32: %1 the system's text of the refusal
-};
-std::string_view Words(ChangeWatchText id);
-
-// The service host (service_host.h).
-enum class ServiceHostText {
-    InstallFailed,    // %1 the service's display name, %2 the error
-    UninstallFailed,  // %1 the service's display name, %2 the error
-    Installed,
-    Uninstalled,
-    ExecuteFailed,       // %1 the error that ended the service's work
-    UnknownError,        // an error that carries no text (POSIX, both reports)
-    UnknownErrorInline,  // Win32: the same as the detail of ExecuteFailed, in lower case
-    ErrorCaption,        // Win32: the message box of a failure
-    InformationCaption,  // Win32: the message box of a success
-};
-std::string_view Words(ServiceHostText id);
 
 // The snapshot order (collate.h).
 enum class CollateText {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,10 +25,26 @@ struct ServiceRecovery {
     bool restartOnErrorStop = false;
 };
 
+// What the host tells a person (standard error, the event log, Win32's message boxes), in the
+// program's words: the host fills the gaps, %1, %2, ... as each sentence lists them.
+struct ServiceHostWords {
+    std::string installFailed;    // %1 the display name, %2 the error (sayError)
+    std::string uninstallFailed;  // %1 the display name, %2 the error (sayError)
+    std::string installed;
+    std::string uninstalled;
+    std::string executeFailed;       // %1 the error that ended the service's work (sayError)
+    std::string unknownError;        // the error of an exception that is no std::exception
+    std::string errorCaption;        // Win32: the message box of a failure
+    std::string informationCaption;  // Win32: the message box of a success
+    // The text of an error that reaches a person; empty: the error's what().
+    std::function<std::string(const std::exception&)> sayError;
+};
+
 struct ServiceIdentity {
     std::string name;         // for the service manager (POSIX: <name>.service) and the event log
     std::string displayName;  // what the service list and the install messages show
     std::string description;  // registry "Description" text
+    ServiceHostWords words;
 
     // Windows: the recovery that "/install" sets.
     ServiceRecovery recovery;

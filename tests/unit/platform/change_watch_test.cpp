@@ -67,8 +67,8 @@ TEST(ChangeWatchTest, ChangesAnywhereInTheTreeAreNotified) {
         c.before(root);
         const auto watch = platform::WatchChanges(root.File("q"));
         OpenEveryFolder(root.Path() / "q");
-        ASSERT_TRUE(watch->Active()) << c.name << ": " << watch->InactiveReason();
-        EXPECT_TRUE(watch->InactiveReason().empty()) << c.name;
+        ASSERT_TRUE(watch->Active()) << c.name << ": " << watch->Refusal().facts.systemText;
+        EXPECT_EQ(watch->Refusal().reason, platform::ChangeWatchRefusal::None) << c.name;
         EXPECT_EQ(watch->Folder(), root.File("q")) << c.name;
         EXPECT_FALSE(watch->TakeChanges()) << c.name << ": nothing changed yet";
         c.change(root);
@@ -131,7 +131,7 @@ TEST(ChangeWatchTest, TopFolderRemovedAndMadeAgainIsWatchedAgain) {
 TEST(ChangeWatchTest, FolderThatDoesNotExistYetIsWatchedOnceItAppears) {
     const TempFolder root;
     const auto watch = platform::WatchChanges(root.File("later/q"));
-    ASSERT_TRUE(watch->Active()) << watch->InactiveReason();
+    ASSERT_TRUE(watch->Active()) << watch->Refusal().facts.systemText;
     root.Write("unrelated.txt", "x");
     EXPECT_FALSE(watch->WaitForChange(300) && watch->TakeChanges()) << "a name beside it";
     fs::create_directories(root.Path() / "later" / "q");

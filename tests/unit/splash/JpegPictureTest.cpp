@@ -7,6 +7,7 @@
 
 #include "Texture.h"
 #include "platform/jpeg.h"
+#include "texts/jpeg_failures.h"
 
 namespace {
 
@@ -88,7 +89,9 @@ TEST(JpegPictureTest, DataThatIsNoJpegIsAFormatError) {
             ADD_FAILURE() << "decoded " << bytes.size() << " bytes";
         } catch (const platform::JpegError& error) {
             // The decoder's own reason follows.
-            const std::string text = error.what();
+            EXPECT_EQ(error.Attempt(), platform::JpegAttempt::Decode);
+            EXPECT_FALSE(error.Known().systemText.empty());
+            const std::string text = Say(error);
             EXPECT_EQ(text.rfind("JPEG-Bild kann nicht gelesen werden: ", 0), 0u) << text;
             EXPECT_GT(text.size(), std::string("JPEG-Bild kann nicht gelesen werden: ").size());
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/jpeg.h"
+#include "texts/jpeg_failures.h"
 
 namespace {
 
@@ -74,11 +75,13 @@ TEST(WicJpegDecode, DataThatIsNoJpegIsRefusedSayingWhere) {
             platform::DecodeJpeg(c.bytes);
             ADD_FAILURE() << "decoded";
         } catch (const platform::JpegError& error) {
-            const std::string text = error.what();
+            const std::string text = Say(error);
             if (!c.text.empty()) {
+                EXPECT_EQ(error.Attempt(), platform::JpegAttempt::RecogniseJpeg);
                 EXPECT_EQ(text, c.text);
                 continue;
             }
+            EXPECT_NE(error.Known().code, 0) << text;
             const std::size_t code = text.find(", HRESULT 0x");
             EXPECT_EQ(text.rfind(stepFailed, 0), 0u) << text;
             ASSERT_NE(code, std::string::npos) << text;

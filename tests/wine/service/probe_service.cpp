@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/service_host.h"
+#include "texts/service_host_words.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     identity.name = "QuarvisHostProbe";
     identity.displayName = "Quarvis Host Probe";
     identity.description = "Probe service of the host lifecycle test";
+    identity.words = HostWords();
     platform::ServiceCallbacks callbacks;
     callbacks.execute = [&](platform::ServiceContext& context) {
         trace("execute");

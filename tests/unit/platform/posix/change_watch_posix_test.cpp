@@ -74,16 +74,15 @@ TEST(ChangeWatchPosixTest, WatchLimitSwitchesTheWholeWatchOffAndSaysHowToRaiseIt
         const auto watch = platform::WatchChanges(root.File("q"), {c.limit});
         EXPECT_EQ(watch->Active(), c.active) << c.name;
         EXPECT_EQ(watch->Handle().native >= 0, c.active) << c.name;
+        const platform::WatchRefusal& refusal = watch->Refusal();
         if (c.active) {
-            EXPECT_TRUE(watch->InactiveReason().empty()) << c.name;
+            EXPECT_EQ(refusal.reason, platform::ChangeWatchRefusal::None) << c.name;
             continue;
         }
-        EXPECT_EQ(watch->InactiveReason(),
-                  "die Grenze fs.inotify.max_user_watches (" + std::to_string(c.limit) +
-                      ") ist erreicht; erhöhen mit \"sysctl -w fs.inotify.max_user_watches=" +
-                      std::to_string(c.limit * 2) +
-                      "\" und dauerhaft mit einer Zeile \"fs.inotify.max_user_watches=" +
-                      std::to_string(c.limit * 2) + "\" in /etc/sysctl.d/")
+        EXPECT_EQ(refusal.reason, platform::ChangeWatchRefusal::LimitReached) << c.name;
+        EXPECT_EQ(refusal.facts.subject, "fs.inotify.max_user_watches") << c.name;
+        EXPECT_EQ(refusal.facts.details,
+                  (std::vector<std::string>{std::to_string(c.limit), std::to_string(c.limit * 2)}))
             << c.name;
         root.Write("q/eicar.com", "x");
         EXPECT_FALSE(watch->TakeChanges()) << c.name;
@@ -100,7 +99,8 @@ TEST(ChangeWatchPosixTest, WatchLimitReachedByANewFolder) {
     fs::create_directories(root.Path() / "q" / "new");
     EXPECT_TRUE(watch->TakeChanges()) << "the folder itself is a notified change";
     EXPECT_FALSE(watch->Active());
-    EXPECT_NE(watch->InactiveReason().find("max_user_watches"), std::string::npos);
+    EXPECT_EQ(watch->Refusal().reason, platform::ChangeWatchRefusal::LimitReached);
+    EXPECT_EQ(watch->Refusal().facts.subject, "fs.inotify.max_user_watches");
 }
 
 // inotify follows inodes: whatever puts another folder at the watched path must move the
