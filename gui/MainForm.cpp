@@ -247,6 +247,7 @@ void TForm1::Button1Click() {
     auto text = [&](FormControl control) { return view_.Text(control); };
     int interval = TimerSpinValue();
     bool scrambled = view_.Checked(FormControl::PassCB);
+    const std::string password = text(FormControl::PassEdt);
     // In the order of writing, each in its stored form.
     const std::vector<std::pair<Setting, std::string>> values = {
         {Setting::CheckInterval, interval >= 10 ? std::to_string(interval) : "10"},
@@ -260,13 +261,19 @@ void TForm1::Button1Click() {
         {Setting::Message, EncodeMultiLineValue(text(FormControl::MsgEdt))},
         {Setting::Username, text(FormControl::UserEdt)},
         {Setting::PasswordScrambled, scrambled ? "-1" : "0"},
-        {Setting::Password, StoredPasswordForm(text(FormControl::PassEdt), scrambled)},
+        {Setting::Password, StoredPasswordForm(password, scrambled)},
         {Setting::TlsIndex, std::to_string(view_.Position(FormControl::TLSCB))},
     };
     if (!ValuesFitTheLimit(values) || !AddressProblemsAccepted())
         return;
-    for (const auto& [setting, value] : values)
-        WriteSetting(setting, value);
+    // The password pair goes through the one writer that the service's "--set-password" uses
+    // too, in its place among the others.
+    for (const auto& [setting, value] : values) {
+        if (setting == Setting::PasswordScrambled)
+            StorePassword(password, scrambled);
+        else if (setting != Setting::Password)
+            WriteSetting(setting, value);
+    }
 
     if (restartMarker_ && view_.AskYesNo("Bestätigen", RestartQuestion, DefaultAnswer::Yes))
         Button3Click();
