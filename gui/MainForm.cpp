@@ -21,15 +21,10 @@
 const char* const ApplicationTitle = "QuarvisService GUI";
 const char* const MonitoredServiceName = "ServiceQuarvis";
 
-const std::array<const char*, 8> ServiceStateText = {
-    "N.N.",
-    "Dienst gestoppt",
-    "Dienst Start wartend",
-    "Dienst Stop wartend",
-    "Dienst gestartet",
-    "Dienst weiterführung wartend",
-    "Dienst Pause wartend",
-    "Dienst angehalten",
+const std::array<WindowWords, 8> ServiceStateText = {
+    WindowWords::StateUnknown,      WindowWords::StateStopped, WindowWords::StateStartPending,
+    WindowWords::StateStopPending,  WindowWords::StateRunning, WindowWords::StateContinuePending,
+    WindowWords::StatePausePending, WindowWords::StatePaused,
 };
 const std::array<const char*, 3> ServiceActionText = {"START", "STOP", "RESTART"};
 // STARTTLS required is mail submission (587); 465 is the port of TLS from the first byte, and a
@@ -38,44 +33,45 @@ const std::array<const char*, 4> TLSDefaultPort = {"25", "465", "587", "25"};
 
 // The positions are the stored "TLSIndex"; the captions say what each one does, so that the
 // entry that may send unencrypted cannot be taken for the one that refuses to.
-const std::array<const char*, 4> TlsListItems = {
-    "ohne TLS", "SSL/TLS (ab Verbindungsbeginn)", "STARTTLS (erforderlich)",
-    "STARTTLS (wenn angeboten, sonst unverschlüsselt)"};
-// What the closed list shows in its 90 pixels; the two STARTTLS entries must not look alike. The
-// brackets say "if at all", as they do in the open list's caption.
-const std::array<const char*, 4> TlsShortItems = {"ohne TLS", "SSL/TLS", "STARTTLS", "(STARTTLS)"};
-const std::array<const char*, 3> ServiceActionListItems = {"Dienst starten", "Dienst stoppen",
-                                                           "Dienst neu starten"};
+const std::array<WindowWords, 4> TlsListItems = {WindowWords::TlsNone, WindowWords::TlsFromTheStart,
+                                                 WindowWords::TlsStartTlsRequired,
+                                                 WindowWords::TlsStartTlsIfOffered};
+// What the closed list shows in its 90 pixels; the two STARTTLS entries must not look alike.
+const std::array<WindowWords, 4> TlsShortItems = {
+    WindowWords::TlsNone, WindowWords::TlsFromTheStartShort, WindowWords::TlsStartTlsRequiredShort,
+    WindowWords::TlsStartTlsIfOfferedShort};
+const std::array<WindowWords, 3> ServiceActionListItems = {
+    WindowWords::ActionStart, WindowWords::ActionStop, WindowWords::ActionRestart};
 
 namespace {
 
-const char* const RestartQuestion =
-    "Einige Änderungen werden erst nach Neustart übernommen.\n\n"
-    "Soll der Dienst jetzt neu gestartet werden?";
-const char* const FolderChooserTitle = "Bitte ein Verzeichnis auswählen";
 constexpr int RunningState = 4;
 constexpr char32_t Backspace = 8;
 constexpr char32_t Enter = 13;
 
-// The labels of the fields whose text saving writes, for the messages that name them.
-const std::pair<Setting, const char*> FieldLabels[] = {
-    {Setting::WatchedFolder, "Pfad"}, {Setting::From, "Sender"},
-    {Setting::To, "Empfänger"},       {Setting::SmtpServer, "SMTP Server"},
-    {Setting::SmtpPort, "Port"},      {Setting::Subject, "Betreff"},
-    {Setting::Message, "Nachricht"},  {Setting::Username, "Benutzername"},
-    {Setting::Password, "Passwort"},
+// The names of the fields whose text saving writes, for the messages that name them.
+const std::pair<Setting, WindowWords> FieldNames[] = {
+    {Setting::WatchedFolder, WindowWords::FieldPath},
+    {Setting::From, WindowWords::FieldFrom},
+    {Setting::To, WindowWords::FieldTo},
+    {Setting::SmtpServer, WindowWords::FieldServer},
+    {Setting::SmtpPort, WindowWords::FieldPort},
+    {Setting::Subject, WindowWords::FieldSubject},
+    {Setting::Message, WindowWords::FieldMessage},
+    {Setting::Username, WindowWords::FieldUsername},
+    {Setting::Password, WindowWords::FieldPassword},
 };
 
-std::string FieldLabel(Setting setting) {
-    for (const auto& [labelled, label] : FieldLabels) {
-        if (labelled == setting)
-            return label;
+std::string FieldName(Setting setting) {
+    for (const auto& [named, name] : FieldNames) {
+        if (named == setting)
+            return Say(name);
     }
     return SettingOf(setting).key;
 }
 
 std::string StateText(std::uint32_t state) {
-    return state < ServiceStateText.size() ? ServiceStateText[state] : ServiceStateText[0];
+    return Say(state < ServiceStateText.size() ? ServiceStateText[state] : ServiceStateText[0]);
 }
 
 bool IsDigit(char32_t key) {
@@ -105,10 +101,7 @@ bool RunGuarded(FormView& view, const std::function<void()>& handler) {
 }
 
 std::string InstallationErrorText() {
-    return std::string(
-               "QuarvisService wurde nicht richtig installiert. Bitte installieren Sie das "
-               "Programm neu oder wenden Sie sich an:\n\n") +
-           QUARVIS_MAKER_WEB + " | " + QUARVIS_MAKER_MAIL;
+    return Say(WindowWords::InstallationBroken, QUARVIS_MAKER_WEB, QUARVIS_MAKER_MAIL);
 }
 
 bool TimerSpinAcceptsKey(char32_t key, char32_t decimalSeparator) {
@@ -131,7 +124,8 @@ bool TForm1::FormCreate() {
 
     ReadInstallPaths();
     if (IniFileName.empty() || LogFileName.empty()) {
-        view_.ShowMessageBox("Fehler", InstallationErrorText(), MessageBoxIcon::Error);
+        view_.ShowMessageBox(Say(WindowWords::ErrorCaption), InstallationErrorText(),
+                             MessageBoxIcon::Error);
         return false;
     }
 
@@ -185,8 +179,7 @@ void TForm1::FormShown() {
         std::string text;
         for (const std::string& sentence : cutWhileFilling_)
             text += sentence + "\n\n";
-        text += "Das Feld zeigt den ganzen Wert. Gespeichert wird er erst, wenn er höchstens " +
-                std::to_string(IniValueLimit) + " Zeichen lang ist.";
+        text += Say(WindowWords::CutValuesShownWhole, std::to_string(IniValueLimit));
         view_.ShowMessageBox(ApplicationTitle, text, MessageBoxIcon::Error);
         cutWhileFilling_.clear();
     }
@@ -248,6 +241,7 @@ void TForm1::Button1Click() {
     auto text = [&](FormControl control) { return view_.Text(control); };
     int interval = TimerSpinValue();
     bool scrambled = view_.Checked(FormControl::PassCB);
+    const std::string password = text(FormControl::PassEdt);
     // In the order of writing, each in its stored form.
     const std::vector<std::pair<Setting, std::string>> values = {
         {Setting::CheckInterval, interval >= 10 ? std::to_string(interval) : "10"},
@@ -261,15 +255,22 @@ void TForm1::Button1Click() {
         {Setting::Message, EncodeMultiLineValue(text(FormControl::MsgEdt))},
         {Setting::Username, text(FormControl::UserEdt)},
         {Setting::PasswordScrambled, scrambled ? "-1" : "0"},
-        {Setting::Password, StoredPasswordForm(text(FormControl::PassEdt), scrambled)},
+        {Setting::Password, StoredPasswordForm(password, scrambled)},
         {Setting::TlsIndex, std::to_string(view_.Position(FormControl::TLSCB))},
     };
     if (!ValuesFitTheLimit(values) || !AddressProblemsAccepted())
         return;
-    for (const auto& [setting, value] : values)
-        WriteSetting(setting, value);
+    // The password pair goes through the one writer that the service's "--set-password" uses
+    // too, in its place among the others.
+    for (const auto& [setting, value] : values) {
+        if (setting == Setting::PasswordScrambled)
+            StorePassword(password, scrambled);
+        else if (setting != Setting::Password)
+            WriteSetting(setting, value);
+    }
 
-    if (restartMarker_ && view_.AskYesNo("Bestätigen", RestartQuestion, DefaultAnswer::Yes))
+    if (restartMarker_ && view_.AskYesNo(Say(WindowWords::ConfirmCaption),
+                                         Say(WindowWords::RestartQuestion), DefaultAnswer::Yes))
         Button3Click();
     view_.Close();
 }
@@ -279,19 +280,15 @@ bool TForm1::ValuesFitTheLimit(const std::vector<std::pair<Setting, std::string>
     for (const auto& [setting, value] : values) {
         const std::size_t units = platform::Utf8ToUtf16(value).size();
         if (units > IniValueLimit) {
-            tooLong += "Das Feld \"" + FieldLabel(setting) + "\" ist " + std::to_string(units) +
-                       " Zeichen lang.\n";
+            tooLong += Say(WindowWords::FieldTooLong, FieldName(setting), std::to_string(units));
+            tooLong += '\n';
         }
     }
     if (tooLong.empty())
         return true;
-    view_.ShowMessageBox(
-        ApplicationTitle,
-        "Nicht gespeichert: " + tooLong + "\nJedes Feld darf höchstens " +
-            std::to_string(IniValueLimit) +
-            " Zeichen lang sein, mehr gibt die Einstellungsdatei beim Lesen nicht zurück. Eine "
-            "Verteilerliste statt vieler einzelner Empfänger hält das Feld kurz.",
-        MessageBoxIcon::Error);
+    view_.ShowMessageBox(ApplicationTitle,
+                         Say(WindowWords::NotSavedTooLong, tooLong, std::to_string(IniValueLimit)),
+                         MessageBoxIcon::Error);
     return false;
 }
 
@@ -301,11 +298,11 @@ bool TForm1::AddressProblemsAccepted() {
                                                  WholeValue(view_.Text(FormControl::SMTPEdt)));
     if (problems.empty())
         return true;
-    std::string text = "Mit diesen Angaben kann der Dienst nicht jede Änderung melden:\n\n";
+    std::string lines;
     for (const AddressSettingProblem& problem : problems)
-        text += "- " + problem.text + "\n";
-    text += "\nTrotzdem speichern?";
-    return view_.AskYesNo("Bestätigen", text, DefaultAnswer::No);
+        lines += Say(WindowWords::AddressProblem, problem.text) + '\n';
+    return view_.AskYesNo(Say(WindowWords::ConfirmCaption),
+                          Say(WindowWords::AddressProblemsQuestion, lines), DefaultAnswer::No);
 }
 
 void TForm1::Button2Click() {
@@ -357,7 +354,7 @@ bool TForm1::PortEdtKeyPress(char32_t key) const {
 void TForm1::SpeedButton1Click() {
     std::string path = view_.Text(FormControl::PathEdt);
     std::string start = platform::DirectoryExists(path) ? path : platform::ProgramFolder();
-    if (auto chosen = view_.BrowseForFolder(FolderChooserTitle, start))
+    if (auto chosen = view_.BrowseForFolder(Say(WindowWords::FolderChooserTitle), start))
         ChangeText(FormControl::PathEdt, *chosen);
 }
 
@@ -404,7 +401,7 @@ void TForm1::SendMail(const std::string& mFrom, const std::string& mTo, const st
     SortOutRecipients(mail, WholeValue(mTo));
     // QUIT follows only when the box has been closed.
     SendTestMail(mail, events, [this](const SmtpReply& reply) {
-        view_.ShowMessageBox("Informationen", TestMailResultText(reply),
+        view_.ShowMessageBox(Say(WindowWords::InformationCaption), TestMailResultText(reply),
                              MessageBoxIcon::Information);
     });
 }

@@ -13,23 +13,24 @@
 #include "FormView.h"
 #include "Settings.h"
 #include "mail/SmtpClient.h"
+#include "texts/window_words.h"
 
 // Application title; also the caption of the top-level error box.
 extern const char* const ApplicationTitle;      // "QuarvisService GUI"
 extern const char* const MonitoredServiceName;  // "ServiceQuarvis"
 
 // Indexed by the service state 0..7.
-extern const std::array<const char*, 8> ServiceStateText;
+extern const std::array<WindowWords, 8> ServiceStateText;
 // Indexed by the position in ServiceActionCB.
 extern const std::array<const char*, 3> ServiceActionText;
 // Default port of each position of TLSCB.
 extern const std::array<const char*, 4> TLSDefaultPort;
 
 // Item captions of the two drop-down lists, in list order.
-extern const std::array<const char*, 4> TlsListItems;
+extern const std::array<WindowWords, 4> TlsListItems;
 // The TLS list's captions in its closed box, in list order.
-extern const std::array<const char*, 4> TlsShortItems;
-extern const std::array<const char*, 3> ServiceActionListItems;
+extern const std::array<WindowWords, 4> TlsShortItems;
+extern const std::array<WindowWords, 3> ServiceActionListItems;
 
 // The text of the top-level error box: the message with a full stop added, unless it already
 // ends in one or in another character whose code is at most that of the full stop.

@@ -6,16 +6,14 @@
 
 #include "Cp1252.h"
 #include "platform/files.h"
+#include "texts/splash_words.h"
 
 const char* const BackgroundFileName = "brevon.bmp";
 const char* const BackgroundResourceName = "brevonbg";
-const char* const ProductsHeadline = "Installierte Anwendungen:";
 
 namespace {
 
 const char* const MakerKeyPath = "Software\\brevon";
-const char* const NoProductsTitle = "brevon - Splash";
-const char* const NoProductsText = "Keine installierten Anwendungen gefunden.";
 const char* const EscHint = "[ESC]";
 constexpr int LineSpacing = 15;
 
@@ -87,7 +85,7 @@ std::optional<std::string> PlatformProductRegistry::SplashDesc(platform::Registr
 }
 
 std::vector<std::string> CollectInstalledProducts(ProductRegistry& registry, RunLogList& log) {
-    log.Add(LogReadingRegistry);
+    log.Add(Say(SplashWords::ReadingRegistry));
     std::vector<std::string> products;
     for (const platform::RegistryRoot root : ProductRoots) {
         const auto names = registry.ProductKeys(root);
@@ -133,13 +131,13 @@ BackgroundPlan PlanBackground(const std::vector<std::string>& products, int pict
     std::vector<std::string> lines;
     int x = 0, y = 0;
     if (!products.empty()) {
-        lines.push_back(ProductsHeadline);
+        lines.push_back(Say(SplashWords::ProductsHeadline));
         lines.insert(lines.end(), products.begin(), products.end());
         x = pictureWidth / 2 - 5;
         y = 25;
     } else {
-        lines = {NoProductsTitle, NoProductsText};
-        log.Add(ProductLine(0, NoProductsText));
+        lines = {Say(SplashWords::NoProductsTitle), Say(SplashWords::NoProducts)};
+        log.Add(Say(SplashWords::InstalledProduct, "0", lines[1]));
         PickFont(font, installedFamilies, "Arial", 9, false);
         x = 6;
         y = (pictureHeight / 3) * 2;
@@ -147,7 +145,7 @@ BackgroundPlan PlanBackground(const std::vector<std::string>& products, int pict
 
     // The log names every product whole, whatever the picture has room for.
     for (std::size_t n = 1; n < lines.size(); ++n)
-        log.Add(ProductLine(static_cast<int>(n), lines[n]));
+        log.Add(Say(SplashWords::InstalledProduct, std::to_string(n), lines[n]));
     std::vector<std::string> drawn;
     for (const std::string& line : lines)
         drawn.push_back(As8Bit(line));

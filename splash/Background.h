@@ -28,7 +28,6 @@
 
 extern const char* const BackgroundFileName;      // "brevon.bmp"
 extern const char* const BackgroundResourceName;  // "brevonbg"
-extern const char* const ProductsHeadline;        // "Installierte Anwendungen:"
 constexpr TColor BackgroundTextColor = clWhite;
 
 // The registry as the product list sees it, so tests can supply their own.

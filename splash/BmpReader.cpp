@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BmpReader.h"
+#include "texts/splash_words.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ enum Compression : std::uint32_t { Plain = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 
 constexpr std::uint64_t MaxRlePixelsPerByte = 256;
 constexpr std::uint64_t MaxPixelBytes = std::numeric_limits<std::int32_t>::max();
 
-[[noreturn]] void Invalid(const char* reason) {
-    throw PictureFormatError(std::string("ungültiges Bitmap: ") + reason);
+[[noreturn]] void Invalid(SplashWords reason) {
+    throw PictureFormatError(Say(reason));
 }
 
 class ByteReader {
@@ -26,7 +27,7 @@ class ByteReader {
     std::size_t Size() const { return bytes_.size(); }
     std::uint8_t U8(std::size_t at) const {
         if (at >= bytes_.size()) {
-            Invalid("Datei zu kurz");
+            Invalid(SplashWords::BmpTooShort);
         }
         return static_cast<std::uint8_t>(bytes_[at]);
     }
@@ -81,7 +82,7 @@ struct Header {
 
 Header ReadHeader(const ByteReader& in) {
     if (in.Size() < 26 || in.U8(0) != 'B' || in.U8(1) != 'M') {
-        Invalid("keine Bitmap-Datei");
+        Invalid(SplashWords::BmpNotABitmap);
     }
     Header header;
     header.dataOffset = in.U32(10);
@@ -103,7 +104,7 @@ Header ReadHeader(const ByteReader& in) {
         header.compression = in.U32(30);
         coloursUsed = in.U32(46);
     } else {
-        Invalid("unbekannter Bitmap-Kopf");
+        Invalid(SplashWords::BmpUnknownHeader);
     }
     std::size_t paletteStart = infoStart + infoSize;
     if (header.compression == BitFields) {
@@ -129,17 +130,17 @@ Header ReadHeader(const ByteReader& in) {
                        (header.compression == BitFields &&
                         (header.bitsPerPixel == 16 || header.bitsPerPixel == 32));
     if (!valid) {
-        Invalid("nicht unterstützte Farbtiefe oder Kompression");
+        Invalid(SplashWords::BmpUnsupportedFormat);
     }
     if (header.width <= 0 || header.height <= 0) {
-        Invalid("ungültige Bildgröße");
+        Invalid(SplashWords::BmpInvalidSize);
     }
     if (static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height) * 4 >
         MaxPixelBytes) {
-        Invalid("Bild zu groß");
+        Invalid(SplashWords::BmpTooLarge);
     }
     if (header.topDown && header.compression != Plain && header.compression != BitFields) {
-        Invalid("komprimiertes Bitmap von oben nach unten");
+        Invalid(SplashWords::BmpCompressedTopDown);
     }
     if (header.bitsPerPixel <= 8) {
         const std::size_t capacity = std::size_t{1} << header.bitsPerPixel;
@@ -154,7 +155,7 @@ Header ReadHeader(const ByteReader& in) {
         }
     }
     if (header.dataOffset >= in.Size()) {
-        Invalid("keine Bilddaten");
+        Invalid(SplashWords::BmpNoPixels);
     }
     return header;
 }
@@ -170,7 +171,7 @@ void CheckDataSize(const ByteReader& in, const Header& header) {
     const auto pixels = static_cast<std::uint64_t>(header.width * header.height);
     if (header.compression == Rle8 || header.compression == Rle4) {
         if (pixels > available * MaxRlePixelsPerByte) {
-            Invalid("Bildgröße passt nicht zu den Bilddaten");
+            Invalid(SplashWords::BmpSizeNotMatchingPixels);
         }
         return;
     }
@@ -179,7 +180,7 @@ void CheckDataSize(const ByteReader& in, const Header& header) {
     const std::uint64_t needed =
         PlainStride(header) * static_cast<std::uint64_t>(header.height - 1) + lastRowBytes;
     if (available < needed) {
-        Invalid("Bilddaten zu kurz");
+        Invalid(SplashWords::BmpPixelsTooShort);
     }
 }
 

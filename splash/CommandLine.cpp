@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "texts/settings_words.h"
+#include "texts/splash_words.h"
+
 const char* const SplashTitle = "brevon SplashScreen";
 
 namespace {
@@ -52,7 +55,7 @@ void ApplyParameter(const std::string& parameter, SplashOptions& options) {
 
 std::int32_t ParseWholeNumber(const std::string& text) {
     const auto invalid = [&text] {
-        return InvalidIntegerError("'" + text + "' ist kein gültiger Integerwert");
+        return InvalidIntegerError(Say(SettingsWords::NotInteger, text));
     };
     std::size_t pos = text.find_first_not_of(' ');
     if (pos == std::string::npos) {
@@ -85,22 +88,7 @@ std::int32_t ParseWholeNumber(const std::string& text) {
 void ApplyCommandLine(const std::vector<std::string>& parameters, SplashOptions& options,
                       RunLogList& log) {
     for (std::size_t i = 0; i < parameters.size() && !options.ShowHelp; ++i) {
-        log.Add(ParamLine(static_cast<int>(i + 1), parameters[i]));
+        log.Add(Say(SplashWords::Param, std::to_string(i + 1), parameters[i]));
         ApplyParameter(parameters[i], options);
     }
-}
-
-std::string SplashHelpText() {
-    return "brevon - SplashScreen\r\n"
-           "\r\n"
-           "Parameter:\r\n"
-           " - log\t\tLegt eine Logdatei beim beenden an (splash.log)\r\n"
-           " - nohidden\terstellt den dynamischen Hintergrund sichtbar (Attribute 'hidden' nicht "
-           "gesetzt)\r\n"
-           " - t=[xx]\txx ist die Zeit in Sekunden die bis zum autom. beenden gewartet wird\r\n"
-           " - ?\t\truft diesen Dialog auf\r\n"
-           " - help\t\truft diesen Dialog auf\r\n"
-           "\r\n"
-           "Have Fun\r\n"
-           "R. Lindqvor";
 }

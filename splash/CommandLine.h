@@ -7,7 +7,7 @@
 //     catch (const std::exception&) { apply options; throw; }   // what was set stays
 //     HideBackgroundFile = options.HideBackgroundFile; LogOnExit = options.LogOnExit;
 //     if (options.CloseIntervalMilliseconds) { CloseTimer interval := it; enable CloseTimer; }
-//     if (options.ShowHelp) { MessageBox(SplashHelpText(), SplashTitle, MB_OK); end with
+//     if (options.ShowHelp) { MessageBox(SplashWords::HelpText, SplashTitle, MB_OK); end with
 //         exit code 1 (FormDestroy still runs) }
 #pragma once
 
@@ -30,8 +30,8 @@ struct SplashOptions {
     std::optional<std::uint32_t> CloseIntervalMilliseconds;
 };
 
-// A "t=" value that is not a whole number; what() is the German conversion error text,
-// e.g. "'abc' ist kein gültiger Integerwert".
+// A "t=" value that is not a whole number; what() is the conversion error text of the settings
+// (SettingsWords::NotInteger).
 class InvalidIntegerError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -48,6 +48,3 @@ void ApplyCommandLine(const std::vector<std::string>& parameters, SplashOptions&
 // Signed 32-bit whole number as the toolkit reads it (leading blanks skipped, optional sign,
 // decimal digits, nothing after them); throws InvalidIntegerError.
 std::int32_t ParseWholeNumber(const std::string& text);
-
-// The help box text, lines separated by CR LF, no line end after the last.
-std::string SplashHelpText();

@@ -3,10 +3,12 @@
 //
 // How the window uses it (TmForm owns one RunLogList named RunLog):
 //   FormCreate: RunLog.LoadPrevious(SplashLogFileName) (nothing when the file is missing);
-//     RunLog.Add(ProgramStartLine(NowDateTimeText())); ApplyCommandLine (CommandLine.h) adds the
-//     "Param [" lines; then the fixed lines below, with AppendToLast(LogOk / LogFailed).
-//   FormShow / AppMinimize / AppRestore / FormClose / FormDestroy: the matching line builders.
+//     RunLog.Add(Say(SplashWords::ProgramStart, NowDateTimeText())); ApplyCommandLine
+//     (CommandLine.h) adds the "Param [" lines; then the fixed lines of each step, with
+//     AppendToLast(Say(SplashWords::StepOk / StepFailed)).
+//   FormShow / AppMinimize / AppRestore / FormClose / FormDestroy: the matching lines.
 //   FormDestroy: if LogOnExit, RunLog.Save(SplashLogFileName).
+// The lines' words are in texts/splash_words.h.
 // All texts given to Add / AppendToLast are UTF-8; the list converts them to code page 1252.
 #pragma once
 
@@ -14,31 +16,6 @@
 #include <vector>
 
 extern const char* const SplashLogFileName;  // "splash.log", in the current directory
-
-// Fixed lines, in the order they can occur.
-extern const char* const LogBackgroundCreating;  // "SplashScrenn Background wird erstellt..."
-extern const char* const LogReadingRegistry;     // "Registry wird gelesen..."
-extern const char* const LogOpenGlInit;          // "OpenGL wird initialisiert..."
-extern const char* const LogMultitextureCheck;   // "GL_ARB_multitexture-Unterstützung ..."
-extern const char* const LogBackgroundLoading;   // "SplashScreen Background wird geladen..."
-extern const char* const LogAppActions;          // "Anwendungsaktionen (Minimize, Restore) ..."
-extern const char* const LogTimersStarting;      // "Timer werden gestartet..."
-extern const char* const LogNoAnimation;         // "\"Water\"-Animation wird nicht unterstützt..."
-extern const char* const LogFixedBackground;     // "\"Fester\" SplashScreen Background wird ..."
-extern const char* const LogShown;               // "Anwendung wird angezeigt (onShow)..."
-extern const char* const LogAnimationStarting;   // "Animation wird gestartet..."
-// Suffixes for the line a step added last.
-extern const char* const LogOk;      // " [O.K.]"
-extern const char* const LogFailed;  // " [fehlgeschlagen]"
-
-// Line builders; the date/time texts come from NowDateTimeText / NowTimeText (RunLogTime.h).
-std::string ProgramStartLine(const std::string& dateTime);          // "Programmstart: " + ...
-std::string ParamLine(int position, const std::string& parameter);  // "Param [1]: -t=8"
-std::string MinimizedLine(const std::string& time);       // "Anwendung wird minimiert... [t]"
-std::string RestoredLine(const std::string& time);        // "... wieder hergestellt... [t]"
-std::string ProgramEndLine(const std::string& dateTime);  // "Programmende: " + ...
-std::string ClosingLine(const std::string& dateTime);     // "Anwendung wird geschlossen... [dt]"
-std::string ProductLine(int number, const std::string& description);  // "Installierte ..."
 
 class RunLogList {
   public:

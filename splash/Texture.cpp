@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/jpeg.h"
 #include "texts/failure_words.h"
+#include "texts/splash_words.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ RgbaPicture DecodeJpegPicture(const std::string& bytes) {
     const auto width = static_cast<std::size_t>(image.width);
     const auto height = static_cast<std::size_t>(image.height);
     if (!FitsPixelBuffer(width, height) || image.rgb.size() < width * height * 3) {
-        throw PictureFormatError("JPEG-Bild hat eine ungültige Größe");
+        throw PictureFormatError(Say(SplashWords::JpegSizeInvalid));
     }
     RgbaPicture picture;
     picture.Width = image.width;
@@ -127,7 +128,7 @@ RgbaPicture DecodeJpegPicture(const std::string& bytes) {
 
 TTexture::TTexture(std::int32_t textureID, const std::string& fileName) {
     if (!platform::FileExists(fileName)) {
-        Fail(fileName + " not found");
+        Fail(Say(SplashWords::PictureNotFound, fileName));
     }
     TextureID = textureID;
     const std::string extension = UpperExtension(fileName);
@@ -137,13 +138,15 @@ TTexture::TTexture(std::int32_t textureID, const std::string& fileName) {
             const std::string bytes = platform::ReadFileBytes(fileName);
             picture = extension == ".BMP" ? DecodeBmp(bytes) : DecodeJpegPicture(bytes);
         } catch (const PictureFormatError& error) {
-            throw PictureFormatError(fileName + " - " + error.what());
+            throw PictureFormatError(Say(SplashWords::PictureUnreadable, fileName, error.what()));
         }
     } else if (extension == ".TGA") {
         try {
             picture = DecodeTga(platform::ReadFileBytes(fileName));
         } catch (const TgaDecodeError& error) {
-            Fail(fileName + " - " + error.what());
+            Fail(Say(error.Failure() == TgaFailure::ReadError ? SplashWords::TgaReadError
+                                                              : SplashWords::TgaUnrecognized,
+                     fileName));
         }
     } else {
         return;  // not a picture type we know: an empty texture, no message

@@ -29,6 +29,15 @@ constexpr int ItemTextMargin = 2;
 using platform::win32::Narrow;
 using platform::win32::Wide;
 
+std::wstring Caption(WindowWords id) {
+    return Wide(Say(id));
+}
+
+// A field's label: its name and a colon.
+std::wstring Label(WindowWords field) {
+    return Wide(Say(WindowWords::FieldLabel, Say(field)));
+}
+
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
@@ -143,8 +152,8 @@ HHOOK renameHook = nullptr;
 LRESULT CALLBACK RenameButtonsHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         HWND box = reinterpret_cast<HWND>(wParam);
-        SetDlgItemTextW(box, IDYES, L"&Ja");
-        SetDlgItemTextW(box, IDNO, L"&Nein");
+        SetDlgItemTextW(box, IDYES, Wide(Say(WindowWords::YesButton)).c_str());
+        SetDlgItemTextW(box, IDNO, Wide(Say(WindowWords::NoButton)).c_str());
     }
     return CallNextHookEx(renameHook, code, wParam, lParam);
 }
@@ -245,69 +254,68 @@ void MainWindow::CreateControls() {
     const DWORD list = WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
     const DWORD group = BS_GROUPBOX;
     // Creation order is the tab order; the group boxes come before the controls inside them.
-    AddControl(gui_ids::DebugCB, WC_BUTTONW, L"Debug Modus",
+    AddControl(gui_ids::DebugCB, WC_BUTTONW, Caption(WindowWords::DebugBox),
                WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHTBUTTON, 340, 25, 83, 17);
 
-    AddControl(gui_ids::GroupBox2, WC_BUTTONW, L" Einstellungen ", group, 8, 8, 424, 169);
-    AddLabel(gui_ids::Label1, L"Sender:", 24, 29);
+    AddControl(gui_ids::GroupBox2, WC_BUTTONW, Caption(WindowWords::SettingsGroup), group, 8, 8,
+               424, 169);
+    AddLabel(gui_ids::Label1, Label(WindowWords::FieldFrom), 24, 29);
     AddControl(gui_ids::FromEdt, WC_EDITW, L"", edit, 24, 48, 166, 21, WS_EX_CLIENTEDGE);
-    AddLabel(gui_ids::Label5, L"Empfänger:", 196, 29);
+    AddLabel(gui_ids::Label5, Label(WindowWords::FieldTo), 196, 29);
     AddControl(gui_ids::ToEdt, WC_EDITW, L"", edit, 196, 48, 165, 21, WS_EX_CLIENTEDGE);
-    AddLabel(gui_ids::Label2, L"SMTP Server:", 24, 77);
+    AddLabel(gui_ids::Label2, Label(WindowWords::FieldServer), 24, 77);
     AddControl(gui_ids::SMTPEdt, WC_EDITW, L"", edit, 24, 96, 166, 21, WS_EX_CLIENTEDGE);
-    AddLabel(gui_ids::Label6, L"Port:", 196, 77);
+    AddLabel(gui_ids::Label6, Label(WindowWords::FieldPort), 196, 77);
     HWND port =
         AddControl(gui_ids::PortEdt, WC_EDITW, L"", edit, 196, 96, 56, 21, WS_EX_CLIENTEDGE);
     SetWindowSubclass(port, FilteredEditProc, PortSubclass, reinterpret_cast<DWORD_PTR>(&form_));
-    AddLabel(gui_ids::Label14, L"TLS:", 258, 77);
+    AddLabel(gui_ids::Label14, Label(WindowWords::FieldTls), 258, 77);
     // Drawn by the window: the closed box shows the short caption of the entry, which fits its
     // 90 pixels; the open list the full one.
     HWND tls = AddControl(gui_ids::TLSCB, WC_COMBOBOXW, L"",
                           list | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 258, 96, 90, 200);
-    for (const char* item : TlsListItems)
-        SendMessageW(tls, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    for (const WindowWords item : TlsListItems)
+        SendMessageW(tls, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Caption(item).c_str()));
     SendMessageW(tls, CB_SETCURSEL, 0, 0);
     // Same height as the plain lists of the window: 21 pixels with the frame.
     SendMessageW(tls, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ClosedListHeight - 6);
     SendMessageW(tls, CB_SETITEMHEIGHT, 0, TextExtent(tls, L"Ag").cy + 2);
     WidenDropDownToItems(tls);
-    AddLabel(gui_ids::Label4, L"Benutzername:", 24, 125);
+    AddLabel(gui_ids::Label4, Label(WindowWords::FieldUsername), 24, 125);
     AddControl(gui_ids::UserEdt, WC_EDITW, L"", edit, 24, 144, 166, 21, WS_EX_CLIENTEDGE);
-    AddLabel(gui_ids::Label7, L"Passwort:", 196, 125);
+    AddLabel(gui_ids::Label7, Label(WindowWords::FieldPassword), 196, 125);
     HWND password = AddControl(gui_ids::PassEdt, WC_EDITW, L"", edit | ES_PASSWORD, 196, 144, 165,
                                21, WS_EX_CLIENTEDGE);
     SendMessageW(password, EM_SETPASSWORDCHAR, L'*', 0);
-    AddControl(gui_ids::PassCB, WC_BUTTONW, L"Passwort verschlüsselt speichern",
+    AddControl(gui_ids::PassCB, WC_BUTTONW, Caption(WindowWords::PasswordScrambledBox),
                WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, 250, 120, 177, 24);
 
-    AddControl(gui_ids::Button4, WC_BUTTONW, L"eMail Einstellungen &testen",
+    AddControl(gui_ids::Button4, WC_BUTTONW, Caption(WindowWords::TestMailButton),
                WS_TABSTOP | BS_PUSHBUTTON, 8, 183, 424, 27);
 
-    AddControl(gui_ids::GroupBox3, WC_BUTTONW, L" eMail Vorgaben ", group, 8, 216, 424, 129);
-    AddLabel(gui_ids::Label8, L"Betreff:", 24, 237);
+    AddControl(gui_ids::GroupBox3, WC_BUTTONW, Caption(WindowWords::MailTemplateGroup), group, 8,
+               216, 424, 129);
+    AddLabel(gui_ids::Label8, Label(WindowWords::FieldSubject), 24, 237);
     AddControl(gui_ids::SubjectEdt, WC_EDITW, L"", edit, 68, 232, 355, 21, WS_EX_CLIENTEDGE);
-    AddLabel(gui_ids::Label9, L"Nachricht:", 13, 259);
+    AddLabel(gui_ids::Label9, Label(WindowWords::FieldMessage), 13, 259);
     HWND message = AddControl(gui_ids::MsgEdt, WC_EDITW, L"",
                               WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 68, 259,
                               355, 75, WS_EX_CLIENTEDGE);
     SetWindowSubclass(message, FilteredEditProc, MsgSubclass, 0);
-    HWND info = AddLabel(gui_ids::Label13, L"Info...", 30, 318, SS_NOTIFY);
+    HWND info = AddLabel(gui_ids::Label13, Caption(WindowWords::InfoLabel), 30, 318, SS_NOTIFY);
     SendMessageW(info, WM_SETFONT, reinterpret_cast<WPARAM>(underlinedFont_.get()), FALSE);
     FitLabelToText(info);
-    AddInfoBalloon(info,
-                   L"%s ist ein Platzhalter für den Pfad\r\n"
-                   L"%c steht für die Liste der geänderten Dateien\r\n"
-                   L"%h steht für den Namen dieses Computers (auch im Betreff)\r\n"
-                   L"%n steht für einen Zeilenumbruch\r\n"
-                   L"%% steht für ein Prozentzeichen");
+    // Words, not Say: the balloon's % signs are the template's placeholders, not gaps.
+    AddInfoBalloon(info, Wide(std::string(Words(WindowWords::TemplatePlaceholders))));
 
-    AddControl(gui_ids::GroupBox4, WC_BUTTONW, L" Überwachung ", group, 8, 351, 424, 89);
-    AddLabel(gui_ids::Label10, L"Pfad:", 26, 375);
+    AddControl(gui_ids::GroupBox4, WC_BUTTONW, Caption(WindowWords::WatchGroup), group, 8, 351, 424,
+               89);
+    AddLabel(gui_ids::Label10, Label(WindowWords::FieldPath), 26, 375);
     AddControl(gui_ids::PathEdt, WC_EDITW, L"", edit, 58, 371, 343, 21, WS_EX_CLIENTEDGE);
     // A flat tool button that never takes the focus: a clickable static.
-    AddControl(gui_ids::SpeedButton1, WC_STATICW, L"...",
+    AddControl(gui_ids::SpeedButton1, WC_STATICW, Caption(WindowWords::FolderButton),
                SS_NOTIFY | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 401, 370, 23, 22);
-    AddLabel(gui_ids::Label11, L"Verzeichnis alle ", 26, 407);
+    AddLabel(gui_ids::Label11, Caption(WindowWords::IntervalBefore), 26, 407);
     HWND spin =
         AddControl(gui_ids::TimerSpin, WC_EDITW, L"10", edit, 107, 404, 62, 22, WS_EX_CLIENTEDGE);
     SetWindowSubclass(spin, FilteredEditProc, TimerSpinSubclass, 0);
@@ -321,22 +329,22 @@ void MainWindow::CreateControls() {
     SendMessageW(spinButtons, UDM_SETRANGE32, static_cast<WPARAM>(INT_MIN + 1), INT_MAX);
     SendMessageW(spinButtons, UDM_SETPOS32, 0, 10);
     settingControl_ = false;
-    AddLabel(gui_ids::Label12, L"Sekunden überprüfen.", 175, 407);
+    AddLabel(gui_ids::Label12, Caption(WindowWords::IntervalAfter), 175, 407);
 
-    AddControl(gui_ids::Button1, WC_BUTTONW, L"&Speichern", WS_TABSTOP | BS_PUSHBUTTON, 346, 446,
-               86, 32);
-    AddControl(gui_ids::Button2, WC_BUTTONW, L"&Abbrechen", WS_TABSTOP | BS_PUSHBUTTON, 346, 484,
-               86, 25);
+    AddControl(gui_ids::Button1, WC_BUTTONW, Caption(WindowWords::SaveButton),
+               WS_TABSTOP | BS_PUSHBUTTON, 346, 446, 86, 32);
+    AddControl(gui_ids::Button2, WC_BUTTONW, Caption(WindowWords::CancelButton),
+               WS_TABSTOP | BS_PUSHBUTTON, 346, 484, 86, 25);
 
     AddControl(gui_ids::GroupBox1, WC_BUTTONW, L"", group, 8, 454, 257, 55);
-    AddLabel(gui_ids::Label3, L"Status:", 24, 462);
-    AddLabel(gui_ids::ServiceStatusLbl, L"???", 65, 462);
+    AddLabel(gui_ids::Label3, Label(WindowWords::FieldStatus), 24, 462);
+    AddLabel(gui_ids::ServiceStatusLbl, Caption(WindowWords::StatusNotYetRead), 65, 462);
     HWND action = AddControl(gui_ids::ServiceActionCB, WC_COMBOBOXW, L"", list, 24, 478, 129, 200);
-    for (const char* item : ServiceActionListItems)
-        SendMessageW(action, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    for (const WindowWords item : ServiceActionListItems)
+        SendMessageW(action, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Caption(item).c_str()));
     SendMessageW(action, CB_SETCURSEL, 0, 0);
-    AddControl(gui_ids::Button3, WC_BUTTONW, L"Aus&führen", WS_TABSTOP | BS_PUSHBUTTON, 172, 476,
-               75, 25);
+    AddControl(gui_ids::Button3, WC_BUTTONW, Caption(WindowWords::ExecuteButton),
+               WS_TABSTOP | BS_PUSHBUTTON, 172, 476, 75, 25);
 }
 
 HWND MainWindow::AddControl(int id, const wchar_t* className, const std::wstring& text, DWORD style,
@@ -354,7 +362,7 @@ HWND MainWindow::AddLabel(int id, const std::wstring& text, int left, int top, D
     return label;
 }
 
-void MainWindow::AddInfoBalloon(HWND label, const wchar_t* text) {
+void MainWindow::AddInfoBalloon(HWND label, const std::wstring& text) {
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                WS_POPUP | TTS_ALWAYSTIP | TTS_BALLOON | TTS_NOPREFIX, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
@@ -364,7 +372,7 @@ void MainWindow::AddInfoBalloon(HWND label, const wchar_t* text) {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(label);
-    tool.lpszText = const_cast<wchar_t*>(text);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());  // the tooltip keeps a copy
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     // Without a maximum width a tooltip ignores line breaks and shows one long line.
     SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
@@ -545,7 +553,7 @@ void MainWindow::DrawTlsItem(const DRAWITEMSTRUCT& item) const {
     if (item.itemID != static_cast<UINT>(-1) && item.itemID < TlsListItems.size()) {
         const bool closed = (item.itemState & ODS_COMBOBOXEDIT) != 0;
         const std::wstring caption =
-            Wide(closed ? TlsShortItems[item.itemID] : TlsListItems[item.itemID]);
+            Caption(closed ? TlsShortItems[item.itemID] : TlsListItems[item.itemID]);
         HGDIOBJ previous = SelectObject(item.hDC, font_.get());
         SetBkMode(item.hDC, TRANSPARENT);
         SetTextColor(item.hDC, GetSysColor(disabled   ? COLOR_GRAYTEXT

@@ -60,7 +60,7 @@ class MainWindow : public FormView {
     HWND AddControl(int id, const wchar_t* className, const std::wstring& text, DWORD style,
                     int left, int top, int width, int height, DWORD exStyle = 0);
     HWND AddLabel(int id, const std::wstring& text, int left, int top, DWORD style = 0);
-    void AddInfoBalloon(HWND label, const wchar_t* text);
+    void AddInfoBalloon(HWND label, const std::wstring& text);
     SIZE TextExtent(HWND control, const std::wstring& text) const;
     void FitLabelToText(HWND label) const;
     void WidenDropDownToItems(HWND list) const;

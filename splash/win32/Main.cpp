@@ -13,6 +13,7 @@
 #include "WaterGeometry.h"
 #include "WaterGl.h"
 #include "WinText.h"
+#include "texts/splash_words.h"
 
 namespace splash {
 
@@ -155,7 +156,7 @@ void TmForm::ApplyStartupOptions(const SplashOptions& options) {
 void TmForm::FormCreate() {
     creating_ = false;
     RunLog.LoadPrevious(SplashLogFileName);
-    RunLog.Add(ProgramStartLine(NowDateTimeText()));
+    RunLog.Add(Say(SplashWords::ProgramStart, NowDateTimeText()));
 
     SplashOptions options;
     try {
@@ -166,20 +167,21 @@ void TmForm::FormCreate() {
     }
     ApplyStartupOptions(options);
     if (options.ShowHelp) {
-        MessageBoxW(nullptr, Wide(SplashHelpText()).c_str(), Wide(SplashTitle).c_str(), MB_OK);
+        MessageBoxW(nullptr, Wide(Say(SplashWords::HelpText)).c_str(), Wide(SplashTitle).c_str(),
+                    MB_OK);
         throw ProgramExit{1};
     }
 
-    RunLog.Add(LogBackgroundCreating);
+    RunLog.Add(Say(SplashWords::BackgroundCreating));
     CreateBackground(BackgroundResourceName, BackgroundFileName);
 
-    RunLog.Add(LogOpenGlInit);
+    RunLog.Add(Say(SplashWords::OpenGlInit));
     if (!LoadOpenGL()) {
-        RunLog.AppendToLast(LogFailed);
+        RunLog.AppendToLast(Say(SplashWords::StepFailed));
         StillPath();
         return;
     }
-    RunLog.AppendToLast(LogOk);
+    RunLog.AppendToLast(Say(SplashWords::StepOk));
 
     PanelDC = GetDC(Panel2->Handle());
     RenderContext = CreateRenderingContext(PanelDC);
@@ -187,13 +189,13 @@ void TmForm::FormCreate() {
     // Drivers may change the FPU control word while creating the context.
     MaskFloatingPointExceptions();
 
-    RunLog.Add(LogMultitextureCheck);
+    RunLog.Add(Say(SplashWords::MultitextureCheck));
     if (!MultitextureSupported()) {
-        RunLog.AppendToLast(LogFailed);
+        RunLog.AppendToLast(Say(SplashWords::StepFailed));
         StillPath();
         return;
     }
-    RunLog.AppendToLast(LogOk);
+    RunLog.AppendToLast(Say(SplashWords::StepOk));
     const SIZE client = ClientSize();
     InitWaterGL(client.cx, client.cy);
     random_.seed(static_cast<std::mt19937::result_type>(
@@ -201,28 +203,28 @@ void TmForm::FormCreate() {
     BuildDirectionTable();
     BuildRippleProfile();
 
-    RunLog.Add(LogAppActions);
+    RunLog.Add(Say(SplashWords::AppActions));
     application.OnMinimize = [this] { AppMinimize(); };
     application.OnRestore = [this] { AppRestore(); };
-    RunLog.Add(LogTimersStarting);
+    RunLog.Add(Say(SplashWords::TimersStarting));
     StartTimer.SetEnabled(true);
     Timer1.SetEnabled(true);
 }
 
 void TmForm::StillPath() {
-    RunLog.Add(LogNoAnimation);
-    RunLog.Add(LogFixedBackground);
+    RunLog.Add(Say(SplashWords::NoAnimation));
+    RunLog.Add(Say(SplashWords::FixedBackground));
     SetFixedBackground();
 }
 
 void TmForm::FormShow() {
-    RunLog.Add(LogShown);
+    RunLog.Add(Say(SplashWords::Shown));
     // The owner carries the taskbar button; hidden, the splash has none.
     ShowWindow(GetWindow(Handle(), GW_OWNER), SW_HIDE);
 }
 
 void TmForm::StartTimerTimer() {
-    RunLog.Add(LogAnimationStarting);
+    RunLog.Add(Say(SplashWords::AnimationStarting));
     StartTimer.SetEnabled(false);
     Panel2->SetDrawnByOpenGl(true);
     StartWater();
@@ -286,12 +288,12 @@ void TmForm::FormKeyPress(wchar_t key) {
 }
 
 void TmForm::AppMinimize() {
-    RunLog.Add(MinimizedLine(NowTimeText()));
+    RunLog.Add(Say(SplashWords::Minimized, NowTimeText()));
     WaterRunning = false;
 }
 
 void TmForm::AppRestore() {
-    RunLog.Add(RestoredLine(NowTimeText()));
+    RunLog.Add(Say(SplashWords::Restored, NowTimeText()));
     StartWater();
 }
 
@@ -309,7 +311,7 @@ void TmForm::Close() {
 }
 
 void TmForm::FormClose() {
-    RunLog.Add(ProgramEndLine(NowDateTimeText()));
+    RunLog.Add(Say(SplashWords::ProgramEnd, NowDateTimeText()));
     WaterRunning = false;
 }
 
@@ -318,7 +320,7 @@ void TmForm::FormDestroy() {
         return;
     }
     destroyed_ = true;
-    RunLog.Add(ClosingLine(NowDateTimeText()));
+    RunLog.Add(Say(SplashWords::Closing, NowDateTimeText()));
     if (LogOnExit) {
         // A log that cannot be written is reported, and the clean-up below still happens.
         application.Guard([this] { RunLog.Save(SplashLogFileName); });

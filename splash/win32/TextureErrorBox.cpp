@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "WinText.h"
+#include "texts/splash_words.h"
 
 namespace splash {
 
@@ -16,7 +17,7 @@ HHOOK activationHook = nullptr;
 LRESULT CALLBACK RenameOkButton(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         auto* box = reinterpret_cast<HWND>(wParam);
-        SetDlgItemTextW(box, IDOK, L"&Abbrechen");
+        SetDlgItemTextW(box, IDOK, Wide(Say(SplashWords::CancelButton)).c_str());
     }
     return CallNextHookEx(activationHook, code, wParam, lParam);
 }
@@ -41,7 +42,8 @@ class ActivationHook {
 void ShowTextureErrorAndEnd(const std::string& message) {
     {
         ActivationHook hook;
-        MessageBoxW(nullptr, Wide(message).c_str(), L"Fehler", MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, Wide(message).c_str(), Wide(Say(SplashWords::ErrorCaption)).c_str(),
+                    MB_OK | MB_ICONERROR);
     }
     throw ProgramExit{1};
 }

@@ -11,6 +11,7 @@
 #include "Texture.h"
 #include "Water.h"
 #include "WaterGeometry.h"
+#include "texts/splash_words.h"
 
 namespace splash {
 
@@ -33,7 +34,7 @@ void InitWaterGL(std::int32_t width, std::int32_t height) {
     if (!BackgroundFileExists(BackgroundFileName)) {
         throw ProgramExit{1};
     }
-    mForm->RunLog.Add(LogBackgroundLoading);
+    mForm->RunLog.Add(Say(SplashWords::BackgroundLoading));
 
     auto texture = std::make_unique<TTexture>(1, BackgroundFileName);
     gl.glActiveTextureARB(GL_TEXTURE1_ARB);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "texts/splash_words.h"
+
 namespace {
 
 struct Outcome {
@@ -113,7 +115,7 @@ TEST(CommandLineTest, WholeNumbersFollowThe32BitRange) {
 }
 
 TEST(CommandLineTest, HelpTextHasElevenLinesWithoutFinalLineEnd) {
-    const std::string text = SplashHelpText();
+    const std::string text = Say(SplashWords::HelpText);
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {

@@ -7,6 +7,7 @@
 #include "RunLogTime.h"
 #include "TempFolder.h"
 #include "platform/files.h"
+#include "texts/splash_words.h"
 
 namespace {
 
@@ -16,13 +17,15 @@ TEST(RunLogTest, LineTextsAreExact) {
     const struct {
         std::string line, expected;
     } cases[] = {
-        {ProgramStartLine("16.08.2011 13:55:35"), "Programmstart: 16.08.2011 13:55:35"},
-        {ParamLine(1, "-t=8"), "Param [1]: -t=8"},
-        {MinimizedLine("13:55:35"), "Anwendung wird minimiert... [13:55:35]"},
-        {RestoredLine("13:55:36"), "Anwendung wird wieder hergestellt... [13:55:36]"},
-        {ProgramEndLine("16.08.2011 13:56:00"), "Programmende: 16.08.2011 13:56:00"},
-        {ClosingLine("16.08.2011 13:56:00"), "Anwendung wird geschlossen... [16.08.2011 13:56:00]"},
-        {ProductLine(2, "Quarvis"), "Installierte Anwendung [2]: Quarvis"},
+        {Say(SplashWords::ProgramStart, "16.08.2011 13:55:35"),
+         "Programmstart: 16.08.2011 13:55:35"},
+        {Say(SplashWords::Param, "1", "-t=8"), "Param [1]: -t=8"},
+        {Say(SplashWords::Minimized, "13:55:35"), "Anwendung wird minimiert... [13:55:35]"},
+        {Say(SplashWords::Restored, "13:55:36"), "Anwendung wird wieder hergestellt... [13:55:36]"},
+        {Say(SplashWords::ProgramEnd, "16.08.2011 13:56:00"), "Programmende: 16.08.2011 13:56:00"},
+        {Say(SplashWords::Closing, "16.08.2011 13:56:00"),
+         "Anwendung wird geschlossen... [16.08.2011 13:56:00]"},
+        {Say(SplashWords::InstalledProduct, "2", "Quarvis"), "Installierte Anwendung [2]: Quarvis"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.line, c.expected);
@@ -31,11 +34,11 @@ TEST(RunLogTest, LineTextsAreExact) {
 
 TEST(RunLogTest, StoresLinesInCodePage1252AndAppendsResultsToTheLastLine) {
     RunLogList log;
-    log.Add(LogOpenGlInit);
-    log.AppendToLast(LogOk);
-    log.Add(LogMultitextureCheck);
-    log.AppendToLast(LogFailed);
-    log.Add(LogNoAnimation);
+    log.Add(Say(SplashWords::OpenGlInit));
+    log.AppendToLast(Say(SplashWords::StepOk));
+    log.Add(Say(SplashWords::MultitextureCheck));
+    log.AppendToLast(Say(SplashWords::StepFailed));
+    log.Add(Say(SplashWords::NoAnimation));
     ASSERT_EQ(log.Lines().size(), 3u);
     EXPECT_EQ(log.Lines()[0], "OpenGL wird initialisiert... [O.K.]");
     EXPECT_EQ(log.Lines()[1],
@@ -48,7 +51,7 @@ TEST(RunLogTest, StoresLinesInCodePage1252AndAppendsResultsToTheLastLine) {
 
 TEST(RunLogTest, AppendToLastOnEmptyLogStartsALine) {
     RunLogList log;
-    log.AppendToLast(LogOk);
+    log.AppendToLast(Say(SplashWords::StepOk));
     EXPECT_EQ(log.Lines(), std::vector<std::string>{" [O.K.]"});
 }
 
@@ -87,14 +90,14 @@ TEST_F(RunLogFileTest, SecondRunAppendsAfterSeparator) {
     RunLogList first;
     first.LoadPrevious(file_);  // missing: starts empty
     EXPECT_TRUE(first.Lines().empty());
-    first.Add(ProgramStartLine("1"));
-    first.Add(ClosingLine("2"));
+    first.Add(Say(SplashWords::ProgramStart, "1"));
+    first.Add(Say(SplashWords::Closing, "2"));
     first.Save(file_);
     EXPECT_EQ(ReadFile(), "Programmstart: 1\r\nAnwendung wird geschlossen... [2]\r\n");
 
     RunLogList second;
     second.LoadPrevious(file_);
-    second.Add(ProgramStartLine("3"));
+    second.Add(Say(SplashWords::ProgramStart, "3"));
     second.Save(file_);
     EXPECT_EQ(ReadFile(), "Programmstart: 1\r\nAnwendung wird geschlossen... [2]\r\n\r\n" +
                               Separator + "\r\n\r\nProgrammstart: 3\r\n");
