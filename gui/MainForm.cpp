@@ -16,6 +16,7 @@
 #include "mail/TestMailBody.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "texts/failure_words.h"
 
 const char* const ApplicationTitle = "QuarvisService GUI";
 const char* const MonitoredServiceName = "ServiceQuarvis";
@@ -98,7 +99,7 @@ bool RunGuarded(FormView& view, const std::function<void()>& handler) {
         handler();
         return true;
     } catch (const std::exception& error) {
-        ShowTopLevelError(view, error.what());
+        ShowTopLevelError(view, SayFailure(error));
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "TestMail.h"
 #include "mail/TestMailBody.h"
 #include "platform/printable.h"
+#include "texts/failure_words.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int AlreadyRunningStatus = 4;
 
 // Error texts carry names, settings values and server text that others chose.
 void PrintError(std::ostream& err, const std::exception& error) {
-    err << platform::PrintableText(error.what()) << std::endl;
+    err << platform::PrintableText(SayFailure(error)) << std::endl;
 }
 
 // The window's box ends its lines with CR LF; a terminal and a log file want LF alone. Inside a

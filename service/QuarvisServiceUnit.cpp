@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/printable.h"
 #include "platform/text.h"
+#include "texts/failure_words.h"
 #include "texts/service_words.h"
 
 namespace {
@@ -78,7 +79,7 @@ void TServiceQuarvis::ServiceExecute(platform::ServiceContext& context) {
     try {
         RunLoopWithRemedies(context);
     } catch (const std::exception& error) {
-        lifeSigns.CheckFailed(platform::PrintableText(error.what()));
+        lifeSigns.CheckFailed(platform::PrintableText(SayFailure(error)));
         throw;
     }
 }
@@ -88,12 +89,12 @@ void TServiceQuarvis::RunLoopWithRemedies(platform::ServiceContext& context) {
         RunLoop(context);
     } catch (const platform::SystemError& error) {
         if (platform::IsReadOnlyFileSystemError(error.Code())) {
-            ThrowWithReadOnlyRemedy(error.what());
+            ThrowWithReadOnlyRemedy(SayFailure(error));
         }
         throw;
     } catch (const InOutError& error) {
         if (platform::IsReadOnlyFileSystemError(error.Code())) {
-            ThrowWithReadOnlyRemedy(error.what());
+            ThrowWithReadOnlyRemedy(SayFailure(error));
         }
         throw;
     }
@@ -264,7 +265,7 @@ void TServiceQuarvis::RunCheck() {
         // The debug log is where an administrator follows a check: it ends with why the check
         // failed, not at "OnDisconnected". A log that cannot be written must not hide the error.
         try {
-            DebugLog("Service | Prüfung abgebrochen: " + std::string(error.what()));
+            DebugLog("Service | Prüfung abgebrochen: " + SayFailure(error));
         } catch (const std::exception&) {
         }
         throw;
@@ -354,7 +355,7 @@ void TServiceQuarvis::RunSingleCheck() {
     try {
         RunCheck();
     } catch (const std::exception& error) {
-        lifeSigns.CheckFailed(platform::PrintableText(error.what()));
+        lifeSigns.CheckFailed(platform::PrintableText(SayFailure(error)));
         throw;
     }
     lifeSigns.FinishPings();

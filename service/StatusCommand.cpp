@@ -11,6 +11,7 @@
 #include "platform/instance_lock.h"
 #include "platform/printable.h"
 #include "platform/service_control.h"
+#include "texts/failure_words.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ int StatusCommand(std::ostream& out, std::ostream& err) {
         out << report.text << std::flush;
         return report.exitStatus;
     } catch (const std::exception& error) {
-        err << platform::PrintableText(error.what()) << std::endl;
+        err << platform::PrintableText(SayFailure(error)) << std::endl;
         return StatusFailed;
     }
 }

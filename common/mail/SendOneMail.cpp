@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "texts/failure_words.h"
+
 SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const MailMessage& message,
                       const std::function<void(const SmtpReply& reply)>& accepted) {
     CheckMailAddresses(message);  // a bad address is reported before any connection is made
@@ -29,7 +31,7 @@ SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const Ma
     } catch (const std::exception& error) {
         throw SmtpQuitError(std::string("Die Mail wurde angenommen, aber das Abmelden (QUIT) vom "
                                         "SMTP-Server schlug fehl: ") +
-                            error.what());
+                            SayFailure(error));
     }
     return reply;
 }

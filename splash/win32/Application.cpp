@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "WinText.h"
+#include "texts/failure_words.h"
 
 namespace splash {
 
@@ -106,7 +107,7 @@ void Application::ShowHiddenWindows() {
 }
 
 void Application::ShowException(const std::exception& error) const {
-    std::string text = error.what();
+    std::string text = SayFailure(error);
     if (!text.empty() && text.back() != '.') {
         text += '.';
     }
