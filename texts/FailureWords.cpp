@@ -1,15 +1,44 @@
 #include "texts/failure_words.h"
 
+#include "texts/collate_failures.h"
+#include "texts/conversion_failures.h"
+#include "texts/datetime_failures.h"
 #include "texts/file_failures.h"
 #include "texts/jpeg_failures.h"
+#include "texts/net_failures.h"
+#include "texts/registry_failures.h"
+#include "texts/secret_failures.h"
+
+namespace {
+
+template <class Error>
+const Error* As(const std::exception& error) {
+    return dynamic_cast<const Error*>(&error);
+}
+
+}  // namespace
 
 std::string SayFailure(const std::exception& error) {
     // Each facility's failures, most derived type first, worded by their catalog file.
-    if (const auto* file = dynamic_cast<const platform::FileError*>(&error))
+    if (const auto* file = As<platform::FileError>(error))
         return Say(*file);
-    if (const auto* privilege = dynamic_cast<const platform::PrivilegeError*>(&error))
+    if (const auto* privilege = As<platform::PrivilegeError>(error))
         return Say(*privilege);
-    if (const auto* jpeg = dynamic_cast<const platform::JpegError*>(&error))
+    if (const auto* network = As<platform::NetworkError>(error))
+        return Say(*network);
+    if (const auto* registry = As<platform::RegistryError>(error))
+        return Say(*registry);
+    if (const auto* notText = As<platform::RegistryTypeError>(error))
+        return Say(*notText);
+    if (const auto* secret = As<platform::SecretError>(error))
+        return Say(*secret);
+    if (const auto* dateTime = As<platform::DateTimeError>(error))
+        return Say(*dateTime);
+    if (const auto* collate = As<platform::CollateError>(error))
+        return Say(*collate);
+    if (const auto* conversion = As<platform::ConversionFailure>(error))
+        return Say(*conversion);
+    if (const auto* jpeg = As<platform::JpegError>(error))
         return Say(*jpeg);
     return error.what();
 }

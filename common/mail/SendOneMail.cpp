@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "texts/failure_words.h"
 #include "texts/mail_words.h"
 
 SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const MailMessage& message,
@@ -29,7 +30,7 @@ SmtpReply SendOneMail(SmtpClient& client, const SmtpSettings& settings, const Ma
     } catch (const platform::NetworkAborted&) {
         // Stopped during QUIT: the server has the mail and the connection is closed.
     } catch (const std::exception& error) {
-        throw SmtpQuitError(Say(MailWords::QuitFailed, error.what()));
+        throw SmtpQuitError(Say(MailWords::QuitFailed, SayFailure(error)));
     }
     return reply;
 }

@@ -11,20 +11,25 @@
 
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 
 #include "../portable/sort_order.h"
-#include "platform/report_texts.h"
 
 namespace platform {
 namespace {
+
+[[noreturn]] void ThrowCollateError(CollateAttempt attempt, UErrorCode status) {
+    throw CollateError(attempt, Facts{.subject = {},
+                                      .details = {},
+                                      .code = static_cast<long>(status),
+                                      .systemText = u_errorName(status)});
+}
 
 std::unique_ptr<icu::Collator> CreateCollator() {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> collator(
         icu::Collator::createInstance(icu::Locale::getDefault(), status));
     if (U_FAILURE(status) || !collator) {
-        throw std::runtime_error(Say(CollateText::Unavailable, u_errorName(status)));
+        ThrowCollateError(CollateAttempt::OpenCollator, status);
     }
     // CLDR tells "ß" from "ss" at the accent level; Windows, whose order the snapshot had
     // first, treats them as the same letters in another case. One extra rule on top of the
@@ -57,7 +62,7 @@ int CompareTextIgnoreCase(std::string_view left, std::string_view right) {
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result = ThreadCollator().compareUTF8(Piece(left), Piece(right), status);
     if (U_FAILURE(status))
-        throw std::runtime_error(Say(CollateText::ComparisonFailed));
+        ThrowCollateError(CollateAttempt::Compare, status);
     return static_cast<int>(result);
 }
 
@@ -91,7 +96,7 @@ std::vector<std::size_t> SortOrderOfTexts(
                                  static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
         }
         if (U_FAILURE(status))
-            throw std::runtime_error(Say(CollateText::ComparisonFailed));
+            ThrowCollateError(CollateAttempt::Compare, status);
         int32_t length =
             collator.getSortKey(utf16.data(), units, key.data(), static_cast<int32_t>(key.size()));
         if (length > static_cast<int32_t>(key.size())) {

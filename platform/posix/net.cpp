@@ -7,7 +7,6 @@
 #include "platform/net.h"
 
 #include "platform/files.h"
-#include "platform/report_texts.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -67,10 +66,11 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, const AbortProbe&
             return true;
         }
         if (ready < 0 && errno != EINTR) {
-            throw NetworkError(Say(NetText::WaitFailed, SystemErrorText(errno)));
+            const int code = errno;
+            throw NetworkError(NetAttempt::Wait, NetFacts({}, code, SystemErrorText(code)));
         }
         if (abort && abort()) {
-            throw NetworkAborted(Say(NetText::WaitAborted));
+            throw NetworkAborted(NetAttempt::Wait, NetFacts({}));
         }
         if (ready == 0 && slice == remaining) {
             return false;
@@ -78,16 +78,17 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, const AbortProbe&
     }
 }
 
-// The oldest queued OpenSSL error as text, the queue emptied.
-std::string TakeOpenSslErrorText() {
+// The facts of the oldest queued OpenSSL error, the queue emptied; no code and no text when
+// OpenSSL queued none.
+Facts TakeOpenSslError(std::string subject) {
     unsigned long first = ERR_get_error();
     ERR_clear_error();
     if (first == 0) {
-        return Say(NetText::UnknownError);
+        return NetFacts(std::move(subject));
     }
     std::array<char, 256> text{};
     ERR_error_string_n(first, text.data(), text.size());
-    return text.data();
+    return NetFacts(std::move(subject), static_cast<long>(first), text.data());
 }
 
 bool IsIpAddress(const std::string& host) {
@@ -121,7 +122,7 @@ class PosixConnection final : public Connection {
   private:
     void EnsureOpen() const {
         if (socket_.Get() < 0) {
-            throw NetworkError(Say(NetText::ConnectionClosed, endpoint_));
+            throw NetworkError(NetAttempt::UseConnection, NetFacts(endpoint_));
         }
     }
     void SendRaw(std::string_view bytes);
@@ -154,11 +155,12 @@ void PosixConnection::SendRaw(std::string_view bytes) {
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            throw NetworkError(Say(NetText::SendFailed, endpoint_, SystemErrorText(errno)));
+            const int code = errno;
+            throw NetworkError(NetAttempt::Send, NetFacts(endpoint_, code, SystemErrorText(code)));
         }
         auto deadline = Clock::now() + std::chrono::milliseconds(kWriteStallMilliseconds);
         if (!WaitFor(socket_.Get(), POLLOUT, deadline, abortRequested_)) {
-            throw NetworkTimeout(Say(NetText::SendTimeout, endpoint_));
+            throw NetworkTimeout(NetAttempt::Send, NetFacts(endpoint_));
         }
     }
 }
@@ -173,16 +175,18 @@ void PosixConnection::ReceiveRaw(std::string& into, Clock::time_point deadline) 
             return;
         }
         if (received == 0) {
-            throw NetworkError(Say(NetText::PeerClosed, endpoint_));
+            throw NetworkClosed(NetAttempt::Receive, NetFacts(endpoint_));
         }
         if (errno == EINTR) {
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            throw NetworkError(Say(NetText::ReceiveFailed, endpoint_, SystemErrorText(errno)));
+            const int code = errno;
+            throw NetworkError(NetAttempt::Receive,
+                               NetFacts(endpoint_, code, SystemErrorText(code)));
         }
         if (!WaitFor(socket_.Get(), POLLIN, deadline, abortRequested_)) {
-            throw NetworkTimeout(Say(NetText::ReceiveTimeout, endpoint_));
+            throw NetworkTimeout(NetAttempt::Receive, NetFacts(endpoint_));
         }
     }
 }
@@ -203,20 +207,20 @@ void PosixConnection::FeedTlsInput(Clock::time_point deadline) {
     ReceiveRaw(received, deadline);
     if (BIO_write(networkInput_, received.data(), static_cast<int>(received.size())) !=
         static_cast<int>(received.size())) {
-        throw TlsError(Say(NetText::TlsBufferFailed, endpoint_));
+        throw TlsError(NetAttempt::BufferTls, NetFacts(endpoint_));
     }
 }
 
 void PosixConnection::StartTls(const std::string& serverName) {
     EnsureOpen();
     if (ssl_) {
-        throw TlsError(Say(NetText::TlsAlreadyStarted, endpoint_));
+        throw TlsError(NetAttempt::StartTlsAgain, NetFacts(endpoint_));
     }
     ERR_clear_error();
     context_.reset(SSL_CTX_new(TLS_client_method()));
     if (!context_ || SSL_CTX_set_min_proto_version(context_.get(), TLS1_2_VERSION) != 1 ||
         SSL_CTX_set_default_verify_paths(context_.get()) != 1) {
-        throw TlsError(Say(NetText::TlsSetupFailed, TakeOpenSslErrorText()));
+        throw TlsError(NetAttempt::SetUpTls, TakeOpenSslError({}));
     }
     SSL_CTX_set_verify(context_.get(), SSL_VERIFY_PEER, nullptr);
 
@@ -228,7 +232,7 @@ void PosixConnection::StartTls(const std::string& serverName) {
         BIO_free(networkOutput_);
         networkInput_ = networkOutput_ = nullptr;
         ssl_.reset();
-        throw TlsError(Say(NetText::TlsSetupFailed, TakeOpenSslErrorText()));
+        throw TlsError(NetAttempt::SetUpTls, TakeOpenSslError({}));
     }
     SSL_set_bio(ssl_.get(), networkInput_, networkOutput_);
 
@@ -245,7 +249,7 @@ void PosixConnection::StartTls(const std::string& serverName) {
     }
     if (!nameSet) {
         ssl_.reset();
-        throw TlsError(Say(NetText::TlsInvalidServerName, serverName));
+        throw TlsError(NetAttempt::NameTlsServer, NetFacts(serverName));
     }
 
     auto deadline = Clock::now() + std::chrono::milliseconds(handshakeTimeoutMilliseconds_);
@@ -269,10 +273,11 @@ void PosixConnection::StartTls(const std::string& serverName) {
         throw;
     } catch (const NetworkTimeout&) {
         ssl_.reset();
-        throw NetworkTimeout(Say(NetText::TlsHandshakeTimeout, endpoint_));
+        throw NetworkTimeout(NetAttempt::TlsHandshake, NetFacts(endpoint_));
     } catch (const NetworkError& error) {
         ssl_.reset();
-        throw TlsError(Say(NetText::TlsHandshakeFailed, endpoint_, error.what()));
+        throw TlsError(NetAttempt::TlsHandshake, NetFacts(endpoint_, 0, error.what()),
+                       TlsRejection::None, std::current_exception());
     }
 }
 
@@ -280,10 +285,11 @@ void PosixConnection::ThrowHandshakeFailure(const std::string& serverName) {
     long verifyResult = SSL_get_verify_result(ssl_.get());
     if (verifyResult != X509_V_OK) {
         ERR_clear_error();
-        throw TlsError(Say(NetText::TlsCertificateRejected, serverName,
-                           X509_verify_cert_error_string(verifyResult)));
+        throw TlsError(
+            NetAttempt::VerifyCertificate,
+            NetFacts(serverName, verifyResult, X509_verify_cert_error_string(verifyResult)));
     }
-    throw TlsError(Say(NetText::TlsHandshakeFailed, endpoint_, TakeOpenSslErrorText()));
+    throw TlsError(NetAttempt::TlsHandshake, TakeOpenSslError(endpoint_));
 }
 
 void PosixConnection::Write(std::string_view bytes) {
@@ -298,7 +304,7 @@ void PosixConnection::Write(std::string_view bytes) {
         int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), 16384));
         int written = SSL_write(ssl_.get(), bytes.data(), chunk);
         if (written <= 0) {
-            throw TlsError(Say(NetText::TlsSendFailed, endpoint_, TakeOpenSslErrorText()));
+            throw TlsError(NetAttempt::TlsSend, TakeOpenSslError(endpoint_));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
         FlushTlsOutput();
@@ -325,10 +331,10 @@ std::string PosixConnection::Read(int timeoutMilliseconds) {
         // application data; keep waiting within the same deadline.
         FlushTlsOutput();
         if (error == SSL_ERROR_ZERO_RETURN) {
-            throw NetworkError(Say(NetText::PeerClosed, endpoint_));
+            throw NetworkClosed(NetAttempt::TlsReceive, NetFacts(endpoint_));
         }
         if (error != SSL_ERROR_WANT_READ) {
-            throw TlsError(Say(NetText::TlsReceiveFailed, endpoint_, TakeOpenSslErrorText()));
+            throw TlsError(NetAttempt::TlsReceive, TakeOpenSslError(endpoint_));
         }
         FeedTlsInput(deadline);
     }
@@ -401,7 +407,7 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t po
     if (resolveResult != 0) {
         std::string reason =
             resolveResult == EAI_SYSTEM ? SystemErrorText(errno) : gai_strerror(resolveResult);
-        throw NetworkError(Say(NetText::ResolveFailed, host, reason));
+        throw NetworkError(NetAttempt::Resolve, NetFacts(host, resolveResult, reason));
     }
 
     int lastError = 0;
@@ -418,9 +424,10 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t po
         }
     }
     if (timedOut) {
-        throw NetworkTimeout(Say(NetText::ConnectTimeout, endpoint));
+        throw NetworkTimeout(NetAttempt::Connect, NetFacts(endpoint));
     }
-    throw NetworkError(Say(NetText::ConnectFailed, endpoint, SystemErrorText(lastError)));
+    throw NetworkError(NetAttempt::Connect,
+                       NetFacts(endpoint, lastError, SystemErrorText(lastError)));
 }
 
 std::string LocalHostName() {

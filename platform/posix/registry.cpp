@@ -13,7 +13,6 @@
 #include <map>
 
 #include "platform/files.h"
-#include "platform/report_texts.h"
 #include "posix_support.h"
 #include "reg_file.h"
 
@@ -65,7 +64,11 @@ void SaveRootFile(RegistryRoot root, const RegistryFile& file) {
     const std::string folder = fileName.substr(0, fileName.find_last_of('/'));
     if (!folder.empty() && !CreateDirectories(folder)) {
         const int code = errno;
-        throw SystemError(Say(RegistryText::RootFileFailed, fileName, SystemErrorText(code)), code);
+        throw RegistryError(RegistryAttempt::SaveRootFile,
+                            Facts{.subject = fileName,
+                                  .details = {},
+                                  .code = code,
+                                  .systemText = SystemErrorText(code)});
     }
     posix::ReplaceFile(fileName, posix::FormatRegistryFile(file), 0644);
 }
@@ -151,7 +154,7 @@ std::optional<std::string> RegistryKey::ReadString(const std::string& valueName)
         case posix::ValueKind::Other:
             break;
     }
-    throw RegistryTypeError(Say(RegistryText::NotText, valueName));
+    throw RegistryTypeError(valueName);
 }
 
 std::vector<std::string> RegistryKey::SubKeyNames() const {
@@ -220,8 +223,11 @@ void WritableRegistryKey::WriteString(const std::string& valueName, const std::s
     // A line break would end the value's line in the file and turn the rest into lines of their
     // own.
     if (value.find_first_of("\r\n") != std::string::npos) {
-        throw SystemError(Say(RegistryText::ValueRefused, valueName, SystemErrorText(EINVAL)),
-                          EINVAL);
+        throw RegistryError(RegistryAttempt::WriteLineBreak,
+                            Facts{.subject = valueName,
+                                  .details = {},
+                                  .code = EINVAL,
+                                  .systemText = SystemErrorText(EINVAL)});
     }
     impl_->SetValue(valueName, posix::TextValueData(value));
 }

@@ -3,10 +3,6 @@
 // readable by its owner only instead.
 #include "platform/secret.h"
 
-#include "platform/report_texts.h"
-
-#include <stdexcept>
-
 namespace platform {
 
 bool SecretProtectionAvailable() {
@@ -14,7 +10,8 @@ bool SecretProtectionAvailable() {
 }
 
 std::string ProtectSecret(const std::string&) {
-    throw std::runtime_error(Say(SecretText::NotAvailable));
+    throw SecretError(SecretAttempt::UseSystemProtection,
+                      Facts{.subject = {}, .details = {}, .code = 0, .systemText = {}});
 }
 
 std::optional<std::string> UnprotectSecret(const std::string&) {

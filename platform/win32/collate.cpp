@@ -3,10 +3,8 @@
 
 #include <windows.h>
 
-#include <stdexcept>
-
 #include "../portable/sort_order.h"
-#include "platform/report_texts.h"
+#include "platform/files.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -16,8 +14,14 @@ int CompareWide(std::wstring_view left, std::wstring_view right) {
     const int result =
         CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, left.data(),
                        static_cast<int>(left.size()), right.data(), static_cast<int>(right.size()));
-    if (result == 0)
-        throw std::runtime_error(Say(CollateText::ComparisonFailed));
+    if (result == 0) {
+        const long code = static_cast<long>(GetLastError());
+        throw CollateError(CollateAttempt::Compare,
+                           Facts{.subject = {},
+                                 .details = {},
+                                 .code = code,
+                                 .systemText = SystemErrorText(static_cast<int>(code))});
+    }
     return result - CSTR_EQUAL;
 }
 

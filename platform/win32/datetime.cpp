@@ -6,7 +6,6 @@
 #include <climits>
 
 #include "platform/files.h"
-#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -26,7 +25,7 @@ SYSTEMTIME ToSystemTime(const LocalDateTime& when) {
 
 // Both format functions share the calling convention: ask for the length, then fill.
 template <typename FormatFunction>
-std::string Format(FormatFunction format, const LocalDateTime& when, DateTimeText what) {
+std::string Format(FormatFunction format, const LocalDateTime& when, DateTimeAttempt attempt) {
     const SYSTEMTIME time = ToSystemTime(when);
     const int length = format(&time, nullptr, 0);
     if (length > 0) {
@@ -36,7 +35,10 @@ std::string Format(FormatFunction format, const LocalDateTime& when, DateTimeTex
             return win32::Narrow(text);
         }
     }
-    win32::ThrowSystemError(Say(what), GetLastError());
+    const int code = static_cast<int>(GetLastError());
+    throw DateTimeError(
+        attempt,
+        Facts{.subject = {}, .details = {}, .code = code, .systemText = SystemErrorText(code)});
 }
 
 LocalDateTime FromSystemTime(const SYSTEMTIME& time) {
@@ -89,7 +91,7 @@ std::string FormatShortDate(const LocalDateTime& when) {
         [](const SYSTEMTIME* time, wchar_t* buffer, int size) {
             return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, time, nullptr, buffer, size);
         },
-        when, DateTimeText::DateUnformattable);
+        when, DateTimeAttempt::FormatDate);
 }
 
 std::string FormatLongTime(const LocalDateTime& when) {
@@ -97,7 +99,7 @@ std::string FormatLongTime(const LocalDateTime& when) {
         [](const SYSTEMTIME* time, wchar_t* buffer, int size) {
             return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, time, nullptr, buffer, size);
         },
-        when, DateTimeText::TimeUnformattable);
+        when, DateTimeAttempt::FormatTime);
 }
 
 }  // namespace platform

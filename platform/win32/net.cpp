@@ -10,7 +10,6 @@
 #include "../portable/endpoint.h"
 #include "net_support.h"
 #include "platform/files.h"
-#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -40,7 +39,7 @@ class WinsockLibrary {
 void EnsureWinsock() {
     static WinsockLibrary library;  // once per process, thread-safe since C++11
     if (!library.Started())
-        throw NetworkError(Say(NetText::WinsockUnavailable));
+        throw NetworkError(NetAttempt::StartSockets, NetFacts({}));
 }
 
 struct AddressInfoDeleter {
@@ -100,13 +99,14 @@ bool win32::Wait(SOCKET socket, WaitFor what, const Deadline& deadline, const Ab
         const int result = select(0, what == WaitFor::Read ? &ready : nullptr,
                                   what == WaitFor::Write ? &ready : nullptr, &failed, &timeout);
         if (result == SOCKET_ERROR) {
-            throw NetworkError(Say(NetText::WaitFailed, SystemErrorText(WSAGetLastError())));
+            const int code = WSAGetLastError();
+            throw NetworkError(NetAttempt::Wait, NetFacts({}, code, SystemErrorText(code)));
         }
         if (result > 0) {
             return true;
         }
         if (abort && abort()) {
-            throw NetworkAborted(Say(NetText::WaitAborted));
+            throw NetworkAborted(NetAttempt::Wait, NetFacts({}));
         }
         if (slice == remaining) {
             return false;
@@ -129,7 +129,8 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t po
         GetAddrInfoW(win32::Wide(host).c_str(), std::to_wstring(port).c_str(), &hints, &found);
     std::unique_ptr<ADDRINFOW, AddressInfoDeleter> addresses(found);
     if (resolveResult != 0 || host.empty()) {
-        throw NetworkError(Say(NetText::ResolveFailed, host, SystemErrorText(resolveResult)));
+        throw NetworkError(NetAttempt::Resolve,
+                           NetFacts(host, resolveResult, SystemErrorText(resolveResult)));
     }
 
     int lastError = 0;
@@ -145,8 +146,9 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, std::uint16_t po
             break;
     }
     if (timedOut)
-        throw NetworkTimeout(Say(NetText::ConnectTimeout, endpoint));
-    throw NetworkError(Say(NetText::ConnectFailed, endpoint, SystemErrorText(lastError)));
+        throw NetworkTimeout(NetAttempt::Connect, NetFacts(endpoint));
+    throw NetworkError(NetAttempt::Connect,
+                       NetFacts(endpoint, lastError, SystemErrorText(lastError)));
 }
 
 std::string LocalHostName() {

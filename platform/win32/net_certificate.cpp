@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../portable/endpoint.h"
 #include "platform/files.h"
-#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform::win32 {
@@ -27,22 +27,22 @@ std::string HexCode(unsigned long code) {
 
 struct SecurityErrorDescription {
     long code;
-    NetText reason;
+    TlsRejection reason;
 };
 
 // The reasons a user can act on, in words; anything else gets the system's own text.
 const SecurityErrorDescription kSecurityErrors[] = {
-    {SEC_E_UNTRUSTED_ROOT, NetText::ReasonUntrustedRoot},
-    {CERT_E_UNTRUSTEDROOT, NetText::ReasonUntrustedRoot},
-    {SEC_E_WRONG_PRINCIPAL, NetText::ReasonNameMismatch},
-    {CERT_E_CN_NO_MATCH, NetText::ReasonNameMismatch},
-    {SEC_E_CERT_EXPIRED, NetText::ReasonExpired},
-    {CERT_E_EXPIRED, NetText::ReasonExpired},
-    {CERT_E_WRONG_USAGE, NetText::ReasonWrongUsage},
-    {CERT_E_CHAINING, NetText::ReasonNoChain},
-    {CERT_E_REVOKED, NetText::ReasonRevoked},
-    {SEC_E_ALGORITHM_MISMATCH, NetText::ReasonNoCommonProtocol},
-    {SEC_E_ILLEGAL_MESSAGE, NetText::ReasonIllegalMessage},
+    {SEC_E_UNTRUSTED_ROOT, TlsRejection::UntrustedRoot},
+    {CERT_E_UNTRUSTEDROOT, TlsRejection::UntrustedRoot},
+    {SEC_E_WRONG_PRINCIPAL, TlsRejection::NameMismatch},
+    {CERT_E_CN_NO_MATCH, TlsRejection::NameMismatch},
+    {SEC_E_CERT_EXPIRED, TlsRejection::Expired},
+    {CERT_E_EXPIRED, TlsRejection::Expired},
+    {CERT_E_WRONG_USAGE, TlsRejection::WrongUsage},
+    {CERT_E_CHAINING, TlsRejection::NoChain},
+    {CERT_E_REVOKED, TlsRejection::Revoked},
+    {SEC_E_ALGORITHM_MISMATCH, TlsRejection::NoCommonProtocol},
+    {SEC_E_ILLEGAL_MESSAGE, TlsRejection::IllegalMessage},
 };
 
 struct CertificateFreer {
@@ -104,16 +104,17 @@ bool IsCertificateRejection(long status) {
            (static_cast<unsigned long>(status) & 0xFFFF0000ul) == 0x800B0000ul;  // CERT_E_*
 }
 
-std::string SecurityErrorText(long status) {
+TlsError SecurityFailure(NetAttempt attempt, const std::string& subject, long status) {
     const unsigned long code = static_cast<unsigned long>(status);
-    std::string text;
+    TlsRejection reason = TlsRejection::None;
     for (const SecurityErrorDescription& known : kSecurityErrors) {
         if (known.code == status)
-            text = Words(known.reason);
+            reason = known.reason;
     }
-    if (text.empty())
-        text = SystemErrorText(static_cast<int>(code));
-    return text + " (" + HexCode(code) + ")";
+    return TlsError(
+        attempt,
+        NetFacts(subject, status, SystemErrorText(static_cast<int>(code)), {HexCode(code)}),
+        reason);
 }
 
 void VerifyServerCertificate(CtxtHandle& context, const std::string& serverName,
@@ -123,11 +124,10 @@ void VerifyServerCertificate(CtxtHandle& context, const std::string& serverName,
         QueryContextAttributesW(&context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &received);
     const std::unique_ptr<const CERT_CONTEXT, CertificateFreer> certificate(received);
     if (queried != SEC_E_OK || !certificate) {
-        throw TlsError(Say(NetText::TlsCertificateMissing, endpoint, SecurityErrorText(queried)));
+        throw SecurityFailure(NetAttempt::ReceiveCertificate, endpoint, queried);
     }
     const auto rejected = [&serverName](long reason) {
-        return TlsError(
-            Say(NetText::TlsCertificateRejected, serverName, SecurityErrorText(reason)));
+        return SecurityFailure(NetAttempt::VerifyCertificate, serverName, reason);
     };
 
     char serverAuthentication[] = szOID_PKIX_KP_SERVER_AUTH;

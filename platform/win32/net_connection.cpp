@@ -8,8 +8,8 @@
 #include <array>
 #include <cstring>
 
+#include "../portable/endpoint.h"
 #include "platform/files.h"
-#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform::win32 {
@@ -68,7 +68,7 @@ class Win32Connection final : public Connection {
   private:
     void EnsureOpen() const {
         if (!socket_.Valid()) {
-            throw NetworkError(Say(NetText::ConnectionClosed, endpoint_));
+            throw NetworkError(NetAttempt::UseConnection, NetFacts(endpoint_));
         }
     }
     void SendRaw(std::string_view bytes);
@@ -102,11 +102,12 @@ void Win32Connection::SendRaw(std::string_view bytes) {
         }
         const int error = WSAGetLastError();
         if (error != WSAEWOULDBLOCK) {
-            throw NetworkError(Say(NetText::SendFailed, endpoint_, SystemErrorText(error)));
+            throw NetworkError(NetAttempt::Send,
+                               NetFacts(endpoint_, error, SystemErrorText(error)));
         }
         if (!Wait(socket_.Get(), WaitFor::Write, Deadline(kWriteStallMilliseconds),
                   abortRequested_)) {
-            throw NetworkTimeout(Say(NetText::SendTimeout, endpoint_));
+            throw NetworkTimeout(NetAttempt::Send, NetFacts(endpoint_));
         }
     }
 }
@@ -121,14 +122,15 @@ void Win32Connection::ReceiveRaw(std::string& into, const Deadline& deadline) {
             return;
         }
         if (received == 0) {
-            throw NetworkError(Say(NetText::PeerClosed, endpoint_));
+            throw NetworkClosed(NetAttempt::Receive, NetFacts(endpoint_));
         }
         const int error = WSAGetLastError();
         if (error != WSAEWOULDBLOCK) {
-            throw NetworkError(Say(NetText::ReceiveFailed, endpoint_, SystemErrorText(error)));
+            throw NetworkError(NetAttempt::Receive,
+                               NetFacts(endpoint_, error, SystemErrorText(error)));
         }
         if (!Wait(socket_.Get(), WaitFor::Read, deadline, abortRequested_)) {
-            throw NetworkTimeout(Say(NetText::ReceiveTimeout, endpoint_));
+            throw NetworkTimeout(NetAttempt::Receive, NetFacts(endpoint_));
         }
     }
 }
@@ -142,10 +144,10 @@ void Win32Connection::SendToken(const SecBuffer& token) {
 void Win32Connection::StartTls(const std::string& serverName) {
     EnsureOpen();
     if (tlsReady_) {
-        throw TlsError(Say(NetText::TlsAlreadyStarted, endpoint_));
+        throw TlsError(NetAttempt::StartTlsAgain, NetFacts(endpoint_));
     }
     if (serverName.empty())
-        throw TlsError(Say(NetText::TlsInvalidServerName, serverName));
+        throw TlsError(NetAttempt::NameTlsServer, NetFacts(serverName));
 
     SCHANNEL_CRED settings{};
     settings.dwVersion = SCHANNEL_CRED_VERSION;
@@ -165,7 +167,7 @@ void Win32Connection::StartTls(const std::string& serverName) {
                                   nullptr, nullptr, &credentials_->handle, &expiry);
     if (acquired != SEC_E_OK) {
         credentials_.reset();
-        throw TlsError(Say(NetText::TlsSetupFailed, SecurityErrorText(acquired)));
+        throw SecurityFailure(NetAttempt::SetUpTls, {}, acquired);
     }
     credentials_->valid = true;
 
@@ -176,7 +178,7 @@ void Win32Connection::StartTls(const std::string& serverName) {
         const SECURITY_STATUS queried =
             QueryContextAttributesW(&context_->handle, SECPKG_ATTR_STREAM_SIZES, &sizes_);
         if (queried != SEC_E_OK) {
-            throw TlsError(Say(NetText::TlsSetupFailed, SecurityErrorText(queried)));
+            throw SecurityFailure(NetAttempt::SetUpTls, {}, queried);
         }
     } catch (const TlsError&) {
         ResetTls();
@@ -186,10 +188,11 @@ void Win32Connection::StartTls(const std::string& serverName) {
         throw;
     } catch (const NetworkTimeout&) {
         ResetTls();
-        throw NetworkTimeout(Say(NetText::TlsHandshakeTimeout, endpoint_));
+        throw NetworkTimeout(NetAttempt::TlsHandshake, NetFacts(endpoint_));
     } catch (const NetworkError& error) {
         ResetTls();
-        throw TlsError(Say(NetText::TlsHandshakeFailed, endpoint_, error.what()));
+        throw TlsError(NetAttempt::TlsHandshake, NetFacts(endpoint_, 0, error.what()),
+                       TlsRejection::None, std::current_exception());
     }
     tlsReady_ = true;
 }
@@ -251,10 +254,9 @@ void Win32Connection::Handshake(const std::string& serverName, const Deadline& d
             continue;  // the server asked for a client certificate: go on without one
         }
         if (IsCertificateRejection(status)) {
-            throw TlsError(
-                Say(NetText::TlsCertificateRejected, serverName, SecurityErrorText(status)));
+            throw SecurityFailure(NetAttempt::VerifyCertificate, serverName, status);
         }
-        throw TlsError(Say(NetText::TlsHandshakeFailed, endpoint_, SecurityErrorText(status)));
+        throw SecurityFailure(NetAttempt::TlsHandshake, endpoint_, status);
     }
 }
 
@@ -279,7 +281,7 @@ void Win32Connection::Write(std::string_view bytes) {
         SecBufferDesc description{SECBUFFER_VERSION, 4, buffers};
         const SECURITY_STATUS status = EncryptMessage(&context_->handle, 0, &description, 0);
         if (status != SEC_E_OK) {
-            throw TlsError(Say(NetText::TlsSendFailed, endpoint_, SecurityErrorText(status)));
+            throw SecurityFailure(NetAttempt::TlsSend, endpoint_, status);
         }
         SendRaw(std::string_view(record.data(),
                                  buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer));
@@ -313,10 +315,10 @@ std::string Win32Connection::Read(int timeoutMilliseconds) {
             continue;
         }
         if (status == SEC_I_CONTEXT_EXPIRED || (status == SEC_E_OK && alertRecord)) {
-            throw NetworkError(Say(NetText::PeerClosed, endpoint_));
+            throw NetworkClosed(NetAttempt::TlsReceive, NetFacts(endpoint_));
         }
         if (status != SEC_E_OK) {
-            throw TlsError(Say(NetText::TlsReceiveFailed, endpoint_, SecurityErrorText(status)));
+            throw SecurityFailure(NetAttempt::TlsReceive, endpoint_, status);
         }
         // Decryption happens in place: take the plain text out before the extra bytes move.
         std::string extra;

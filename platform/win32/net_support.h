@@ -84,8 +84,9 @@ std::vector<BYTE> IpAddressBytes(const std::string& host);
 // Whether a failed handshake's status means the server's certificate was refused.
 bool IsCertificateRejection(long status);
 
-// The reason for a SECURITY_STATUS or certificate error, with the code for the record.
-std::string SecurityErrorText(long status);
+// The failure of attempt on subject with a SECURITY_STATUS or certificate error: the system's
+// text, the status in hex as the detail and, where it is one a user can act on, the reason.
+TlsError SecurityFailure(NetAttempt attempt, const std::string& subject, long status);
 
 // Checks the certificate the server sent during the handshake on context: chain to a trusted
 // root, fit for server authentication, issued for serverName (a host name or an address).

@@ -4,8 +4,9 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/files.h"
-#include "platform/report_texts.h"
 #include "platform/win32_handles.h"
 #include "win32_support.h"
 
@@ -37,6 +38,15 @@ std::string FullKeyName(RegistryRoot root, const std::string& keyPath) {
 
 using KeyHandle = win32::UniqueRegistryKey;
 
+[[noreturn]] void ThrowRegistryError(RegistryAttempt attempt, const std::string& subject,
+                                     LSTATUS status, std::vector<std::string> details = {}) {
+    const int code = static_cast<int>(status);
+    throw RegistryError(attempt, Facts{.subject = subject,
+                                       .details = std::move(details),
+                                       .code = code,
+                                       .systemText = SystemErrorText(code)});
+}
+
 // nullptr when the key does not exist; other failures per throwOnOtherErrors.
 HKEY OpenKey(RegistryRoot root, const std::string& keyPath, REGSAM access,
              bool throwOnOtherErrors) {
@@ -46,8 +56,7 @@ HKEY OpenKey(RegistryRoot root, const std::string& keyPath, REGSAM access,
     if (status == ERROR_SUCCESS)
         return key;
     if (throwOnOtherErrors && status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) {
-        win32::ThrowSystemError(Say(RegistryText::KeyNotOpened, FullKeyName(root, keyPath)),
-                                static_cast<DWORD>(status));
+        ThrowRegistryError(RegistryAttempt::OpenKey, FullKeyName(root, keyPath), status);
     }
     return nullptr;
 }
@@ -98,11 +107,10 @@ std::optional<std::string> RegistryKey::ReadString(const std::string& valueName)
     if (status == ERROR_FILE_NOT_FOUND)
         return std::nullopt;
     if (status != ERROR_SUCCESS) {
-        win32::ThrowSystemError(Say(RegistryText::ValueNotRead, valueName),
-                                static_cast<DWORD>(status));
+        ThrowRegistryError(RegistryAttempt::ReadValue, valueName, status);
     }
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
-        throw RegistryTypeError(Say(RegistryText::NotText, valueName));
+        throw RegistryTypeError(valueName);
     }
     // Stored texts may or may not carry their terminating zero; the text ends at the first one.
     const std::size_t end = data.find(L'\0');
@@ -125,7 +133,7 @@ std::vector<std::string> RegistryKey::SubKeyNames() const {
             continue;
         }
         if (status != ERROR_SUCCESS) {
-            win32::ThrowSystemError(Say(RegistryText::SubKeysNotRead), static_cast<DWORD>(status));
+            ThrowRegistryError(RegistryAttempt::ListSubKeys, {}, status);
         }
         names.push_back(win32::Narrow(buffer.data(), length));
         ++index;
@@ -147,8 +155,7 @@ WritableRegistryKey WritableRegistryKey::OpenOrCreate(RegistryRoot root,
                                            nullptr, REG_OPTION_NON_VOLATILE,
                                            KEY_READ | KEY_WRITE | kView, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
-        win32::ThrowSystemError(Say(RegistryText::KeyNotCreated, FullKeyName(root, keyPath)),
-                                static_cast<DWORD>(status));
+        ThrowRegistryError(RegistryAttempt::CreateKey, FullKeyName(root, keyPath), status);
     }
     return WritableRegistryKey(std::make_unique<Impl>(key, FullKeyName(root, keyPath)));
 }
@@ -165,8 +172,7 @@ void SetValue(const WritableRegistryKey::Impl& key, const std::string& valueName
         RegSetValueExW(key.key.get(), win32::Wide(valueName).c_str(), 0, type,
                        static_cast<const BYTE*>(data), static_cast<DWORD>(bytes));
     if (status != ERROR_SUCCESS) {
-        win32::ThrowSystemError(Say(RegistryText::ValueNotWritten, valueName, key.name),
-                                static_cast<DWORD>(status));
+        ThrowRegistryError(RegistryAttempt::WriteValue, valueName, status, {key.name});
     }
 }
 
@@ -204,15 +210,13 @@ void DeleteRegistryTree(RegistryRoot root, const std::string& keyPath) {
             return;
         const LSTATUS status = RegDeleteTreeW(key.get(), nullptr);
         if (status != ERROR_SUCCESS) {
-            win32::ThrowSystemError(Say(RegistryText::KeyNotDeleted, fullName),
-                                    static_cast<DWORD>(status));
+            ThrowRegistryError(RegistryAttempt::DeleteKey, fullName, status);
         }
     }
     const LSTATUS status =
         RegDeleteKeyExW(RootHandle(root), RelativeKeyPath(keyPath).c_str(), kView, 0);
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-        win32::ThrowSystemError(Say(RegistryText::KeyNotDeleted, fullName),
-                                static_cast<DWORD>(status));
+        ThrowRegistryError(RegistryAttempt::DeleteKey, fullName, status);
     }
 }
 

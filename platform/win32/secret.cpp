@@ -20,9 +20,11 @@ namespace {
 // DPAPI hands out its results in LocalAlloc'd memory.
 using LocalBytes = win32::LocalMemory<BYTE>;
 
-[[noreturn]] void ThrowLastError() {
+[[noreturn]] void ThrowLastError(SecretAttempt attempt) {
     const int code = static_cast<int>(GetLastError());
-    throw SystemError(SystemErrorText(code), code);
+    throw SecretError(
+        attempt,
+        Facts{.subject = {}, .details = {}, .code = code, .systemText = SystemErrorText(code)});
 }
 
 DATA_BLOB BlobOf(const std::string& bytes) {
@@ -38,11 +40,11 @@ std::string Base64Of(const BYTE* data, DWORD size) {
     constexpr DWORD flags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
     DWORD length = 0;
     if (!CryptBinaryToStringA(data, size, flags, nullptr, &length)) {
-        ThrowLastError();
+        ThrowLastError(SecretAttempt::Encode);
     }
     std::string text(length, '\0');
     if (!CryptBinaryToStringA(data, size, flags, text.data(), &length)) {
-        ThrowLastError();
+        ThrowLastError(SecretAttempt::Encode);
     }
     text.resize(length);
     // Some implementations still end the text with a line break; the settings file holds one line.
@@ -79,7 +81,7 @@ std::string ProtectSecret(const std::string& plainText) {
     DATA_BLOB output{};
     if (!CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr,
                           CRYPTPROTECT_LOCAL_MACHINE | CRYPTPROTECT_UI_FORBIDDEN, &output)) {
-        ThrowLastError();
+        ThrowLastError(SecretAttempt::Protect);
     }
     const LocalBytes owned(output.pbData);
     return Base64Of(output.pbData, output.cbData);

@@ -4,9 +4,8 @@
 #include <windows.h>
 
 #include <climits>
-#include <stdexcept>
+#include <string>
 
-#include "platform/report_texts.h"
 #include "win32_support.h"
 
 namespace platform {
@@ -14,7 +13,9 @@ namespace {
 
 int CheckedLength(std::size_t length) {
     if (length > static_cast<std::size_t>(INT_MAX)) {
-        throw std::length_error(Say(ConversionText::TooLong));
+        throw ConversionFailure(
+            ConversionAttempt::Convert,
+            Facts{.subject = {}, .details = {std::to_string(length)}, .code = 0, .systemText = {}});
     }
     return static_cast<int>(length);
 }

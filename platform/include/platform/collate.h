@@ -8,9 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/path_list.h"
 
 namespace platform {
+
+enum class CollateAttempt {
+    OpenCollator,  // POSIX: the collator of the locale; the system text is ICU's error name
+    Compare,       // compare two texts (or make a text's sort key)
+};
+
+// The sort order failed: Attempt() and the library's code and text. No subject: the texts are
+// file names that may be many.
+class CollateError : public Failure {
+  public:
+    CollateError(CollateAttempt attempt, Facts facts);
+    CollateAttempt Attempt() const { return attempt_; }
+
+  private:
+    CollateAttempt attempt_;
+};
 
 // <0, 0, >0 like strcmp.
 int CompareTextIgnoreCase(std::string_view left, std::string_view right);

@@ -5,18 +5,44 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace platform {
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
 
-// A value exists but is not a text value (REG_SZ / REG_EXPAND_SZ); what() names the value.
-class RegistryTypeError : public std::runtime_error {
+// What a registry call attempted when it failed. The subject of the facts is named beside each.
+enum class RegistryAttempt {
+    OpenKey,         // the key with its root, "HKEY_LOCAL_MACHINE\\SOFTWARE\\..."
+    CreateKey,       // the key with its root
+    DeleteKey,       // the key with its root
+    ReadValue,       // the value's name
+    ReadText,        // the value's name: it holds no text (RegistryTypeError)
+    ListSubKeys,     // no subject
+    WriteValue,      // the value's name; the one detail: the key with its root
+    WriteLineBreak,  // POSIX: the value's name: a text with a line break, which the file
+                     // cannot hold
+    SaveRootFile,    // POSIX: the file that stands for a root (its folder could not be made)
+};
+
+// A registry call the system refused: Attempt() and the facts, with the system's code and text.
+class RegistryError : public SystemError {
   public:
-    using std::runtime_error::runtime_error;
+    RegistryError(RegistryAttempt attempt, Facts facts);
+    RegistryAttempt Attempt() const { return attempt_; }
+
+  private:
+    RegistryAttempt attempt_;
+};
+
+// A value exists but is not a text value (REG_SZ / REG_EXPAND_SZ): RegistryAttempt::ReadText
+// with the value's name as the subject.
+class RegistryTypeError : public Failure {
+  public:
+    explicit RegistryTypeError(const std::string& valueName);
 };
 
 class RegistryKey {
@@ -44,7 +70,7 @@ class RegistryKey {
 };
 
 // Write access for the service's install handlers (KEY_READ | KEY_WRITE). Every failure throws
-// SystemError with the system's text.
+// RegistryError.
 class WritableRegistryKey {
   public:
     // Opens an existing key; nullopt when it does not exist.
@@ -82,7 +108,7 @@ bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath);
 // The file that stands for the root on POSIX, for messages that tell an administrator where a
 // missing key was looked for; nullopt on Win32, where the root is the registry itself.
 std::optional<std::string> RegistryRootFile(RegistryRoot root);
-// Deletes the key with everything below it; throws SystemError when it exists but cannot go.
+// Deletes the key with everything below it; throws RegistryError when it exists but cannot go.
 void DeleteRegistryTree(RegistryRoot root, const std::string& keyPath);
 
 }  // namespace platform

@@ -3,7 +3,22 @@
 
 #include <string>
 
+#include "platform/failure.h"
+
 namespace platform {
+
+enum class ConversionAttempt {
+    Convert,  // a text longer than the system's conversion takes; the detail: its length
+};
+
+class ConversionFailure : public Failure {
+  public:
+    ConversionFailure(ConversionAttempt attempt, Facts facts);
+    ConversionAttempt Attempt() const { return attempt_; }
+
+  private:
+    ConversionAttempt attempt_;
+};
 
 std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& text);

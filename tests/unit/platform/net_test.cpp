@@ -7,19 +7,20 @@
 
 namespace {
 
-// A connection that cannot be made is a NetworkError, not a timeout, and says in the programs'
-// words which peer it was and why: the text goes into the administrator's event log as it is.
-TEST(NetTest, FailedConnectionIsReportedInTheProgramsWordsNamingThePeer) {
+// A connection that cannot be made is a NetworkError, not a timeout, and its facts name the
+// attempt, the peer (or the host that did not resolve) and the system's reason.
+TEST(NetTest, FailedConnectionReportsTheAttemptThePeerAndTheSystemsReason) {
     struct Case {
         const char* what;
         const char* host;
         std::uint16_t port;
-        const char* expectedStart;
+        platform::NetAttempt attempt;
+        const char* subject;
     };
     const Case cases[] = {
         // Port 1 (tcpmux) is closed on any test machine.
-        {"refused", "127.0.0.1", 1, "Verbindung mit 127.0.0.1:1 fehlgeschlagen: "},
-        {"no host name", "", 25, "Der Hostname  konnte nicht aufgelöst werden: "},
+        {"refused", "127.0.0.1", 1, platform::NetAttempt::Connect, "127.0.0.1:1"},
+        {"no host name", "", 25, platform::NetAttempt::Resolve, ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -29,10 +30,15 @@ TEST(NetTest, FailedConnectionIsReportedInTheProgramsWordsNamingThePeer) {
         } catch (const platform::NetworkTimeout& timeout) {
             ADD_FAILURE() << timeout.what();
         } catch (const platform::NetworkError& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind(test.expectedStart, 0), 0u) << message;
-            // The system's reason follows.
-            EXPECT_GT(message.size(), std::string(test.expectedStart).size()) << message;
+            ASSERT_TRUE(error.Attempt().has_value()) << error.what();
+            EXPECT_EQ(*error.Attempt(), test.attempt) << error.what();
+            EXPECT_EQ(error.Known().subject, test.subject);
+            // Windows refuses an empty host name before asking the resolver, so without a code.
+            if (test.attempt == platform::NetAttempt::Connect) {
+                EXPECT_NE(error.Known().code, 0);
+            }
+            EXPECT_FALSE(error.Known().systemText.empty());
+            EXPECT_EQ(error.Rejection(), platform::TlsRejection::None);
         }
     }
 }

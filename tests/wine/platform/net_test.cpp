@@ -78,7 +78,9 @@ TEST_F(TlsTest, ImplicitTlsCarriesTheDialogueUntilTheServerCloses) {
         ADD_FAILURE() << "Read after QUIT returned data";
     } catch (const platform::NetworkTimeout& timeout) {
         ADD_FAILURE() << "timeout instead of close: " << timeout.what();
-    } catch (const platform::NetworkError&) {
+    } catch (const platform::NetworkClosed&) {
+    } catch (const platform::NetworkError& error) {
+        ADD_FAILURE() << "failure instead of close: " << error.what();
     }
 }
 
@@ -123,17 +125,17 @@ TEST_F(TlsTest, ServersWhoseCertificateFailsTheCheckAreRefused) {
         const char* what;
         const char* portVariable;
         const char* serverName;
-        const char* reason;
+        platform::TlsRejection reason;
     };
     const Case cases[] = {
         {"certificate issued for another name", "QUARVIS_TLS_PORT_WRONGHOST", "localhost",
-         "Name im Zertifikat"},
+         platform::TlsRejection::NameMismatch},
         {"server name not in the certificate", "QUARVIS_TLS_PORT_IMPLICIT", "mail.example.invalid",
-         "Name im Zertifikat"},
+         platform::TlsRejection::NameMismatch},
         {"address not in the certificate", "QUARVIS_TLS_PORT_IMPLICIT", "127.0.0.2",
-         "Name im Zertifikat"},
+         platform::TlsRejection::NameMismatch},
         {"certificate from an untrusted issuer", "QUARVIS_TLS_PORT_SELFSIGNED", "localhost",
-         "vertrauenswürdig"},
+         platform::TlsRejection::UntrustedRoot},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -142,9 +144,13 @@ TEST_F(TlsTest, ServersWhoseCertificateFailsTheCheckAreRefused) {
             connection->StartTls(test.serverName);
             ADD_FAILURE() << "handshake accepted";
         } catch (const platform::TlsError& error) {
-            const std::string message = error.what();
-            EXPECT_NE(message.find("wurde nicht akzeptiert"), std::string::npos) << message;
-            EXPECT_NE(message.find(test.reason), std::string::npos) << message;
+            ASSERT_TRUE(error.Attempt().has_value()) << error.what();
+            EXPECT_EQ(*error.Attempt(), platform::NetAttempt::VerifyCertificate) << error.what();
+            EXPECT_EQ(error.Known().subject, test.serverName);
+            EXPECT_EQ(error.Rejection(), test.reason) << error.what();
+            // The status as Windows writes it goes with the reason.
+            ASSERT_EQ(error.Known().details.size(), 1u) << error.what();
+            EXPECT_EQ(error.Known().details[0].rfind("0x", 0), 0u) << error.what();
         }
         EXPECT_FALSE(connection->IsTls());
     }
@@ -168,7 +174,9 @@ TEST_F(TlsTest, RefusedConnectionIsANetworkErrorNotATimeout) {
     } catch (const platform::NetworkTimeout& timeout) {
         ADD_FAILURE() << timeout.what();
     } catch (const platform::NetworkError& error) {
-        EXPECT_NE(std::string(error.what()).find("127.0.0.1:1"), std::string::npos);
+        EXPECT_EQ(error.Attempt(), platform::NetAttempt::Connect) << error.what();
+        EXPECT_EQ(error.Known().subject, "127.0.0.1:1");
+        EXPECT_NE(error.Known().code, 0);
     }
 }
 

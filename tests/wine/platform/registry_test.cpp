@@ -48,7 +48,7 @@ TEST_F(RegistryTest, WrittenValuesReadBackAndOtherTypesAreRefusedByName) {
         readable->ReadString("QCheck");
         ADD_FAILURE() << "a DWORD read as text";
     } catch (const platform::RegistryTypeError& error) {
-        EXPECT_EQ(std::string(error.what()), "Ungültiger Datentyp für 'QCheck'");
+        EXPECT_EQ(error.Known().subject, "QCheck");
     }
 }
 

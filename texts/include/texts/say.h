@@ -5,10 +5,13 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/fill.h"
 
+// Only for a sentence id: a failure passed to Say finds its catalog's overload instead, even
+// when its type is derived from the one that overload takes.
 template <class Id, class... Details>
-std::string Say(Id id, const Details&... details) {
+requires std::is_enum_v<Id> std::string Say(Id id, const Details&... details) {
     return base::Fill(Words(id), {std::string_view(details)...});
 }

@@ -213,7 +213,8 @@ TEST_P(SmtpClientCertificateCheck, RefusesCertificateThatDoesNotVerify) {
         client.Connect(SettingsFor(server, c.clientMode));
         FAIL() << "the handshake was accepted";
     } catch (const platform::TlsError& error) {
-        EXPECT_NE(std::string(error.what()).find(c.expectedReason), std::string::npos)
+        EXPECT_EQ(error.Attempt(), platform::NetAttempt::VerifyCertificate) << error.what();
+        EXPECT_NE(error.Known().systemText.find(c.expectedReason), std::string::npos)
             << error.what();
     }
     EXPECT_FALSE(client.Connected());
@@ -534,7 +535,8 @@ TEST(SmtpClientE2e, ClosedPortIsAConnectionError) {
     } catch (const platform::NetworkTimeout&) {
         FAIL() << "a refused connection is not a timeout";
     } catch (const platform::NetworkError& error) {
-        EXPECT_NE(std::string(error.what()).find(std::to_string(closedPort)), std::string::npos);
+        EXPECT_EQ(error.Attempt(), platform::NetAttempt::Connect) << error.what();
+        EXPECT_EQ(error.Known().subject, "127.0.0.1:" + std::to_string(closedPort));
     }
 }
 

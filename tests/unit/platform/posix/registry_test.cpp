@@ -70,8 +70,7 @@ TEST_F(RegistryFileTest, NonTextValueThrowsNamingTheValue) {
             key->ReadString(name);
             ADD_FAILURE() << name << " read as text";
         } catch (const platform::RegistryTypeError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      std::string("Ungültiger Datentyp für '") + name + "'");
+            EXPECT_EQ(error.Known().subject, name);
         }
     }
 }
@@ -144,9 +143,10 @@ TEST_F(RegistryFileTest, LineBreakInValueIsRefused) {
     try {
         key.WriteString("A", "one\n\"Injected\"=\"x\"");
         ADD_FAILURE() << "a line break written";
-    } catch (const platform::SystemError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Registrierungswert 'A': ", 0), 0u)
-            << error.what();
+    } catch (const platform::RegistryError& error) {
+        EXPECT_EQ(error.Attempt(), platform::RegistryAttempt::WriteLineBreak);
+        EXPECT_EQ(error.Known().subject, "A");
+        EXPECT_EQ(error.Code(), EINVAL);
     }
     EXPECT_EQ(RegistryKey::Open(RegistryRoot::CurrentUser, "SOFTWARE\\X")->ReadString("Injected"),
               std::nullopt);
@@ -159,10 +159,11 @@ TEST_F(RegistryFileTest, RootFileWhoseFolderCannotBeMadeFailsNamingTheFile) {
     try {
         platform::WritableRegistryKey::OpenOrCreate(RegistryRoot::LocalMachine, "SOFTWARE\\X");
         ADD_FAILURE() << "a key made below a file";
-    } catch (const platform::SystemError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Registrierungsdatei " + rootFile + ": ", 0), 0u)
-            << error.what();
+    } catch (const platform::RegistryError& error) {
+        EXPECT_EQ(error.Attempt(), platform::RegistryAttempt::SaveRootFile);
+        EXPECT_EQ(error.Known().subject, rootFile);
         EXPECT_EQ(error.Code(), ENOTDIR);
+        EXPECT_FALSE(error.Known().systemText.empty());
     }
 }
 
