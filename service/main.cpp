@@ -2,9 +2,7 @@
 // quarantine folder. The host decides between install, uninstall, running the loop and the
 // administrator's commands. Built twice on Windows: QuarvisService.exe for the service manager
 // (GUI subsystem, no console window) and QuarvisService.com for the command line.
-#include <functional>
 #include <iostream>
-#include <stdexcept>
 
 #include "AdminCommands.h"
 #include "DaemonCommandLine.h"
@@ -12,23 +10,7 @@
 #include "RegistryFiles.h"
 #include "ServicePolicy.h"
 #include "StatusCommand.h"
-#include "platform/failure.h"
 #include "platform/service_host.h"
-#include "texts/failure_words.h"
-
-namespace {
-
-// The service host reports what() of an error that ends the work, an install or an uninstall:
-// a platform failure reaches it in the programs' words.
-void Worded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const platform::Failure& error) {
-        throw std::runtime_error(SayFailure(error));
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     platform::HoldControlSignals();
@@ -37,17 +19,13 @@ int main(int argc, char** argv) {
     const platform::ServiceIdentity identity = QuarvisServiceIdentity();
     platform::ServiceCallbacks callbacks;
     callbacks.execute = [&service](platform::ServiceContext& context) {
-        Worded([&service, &context] {
-            // Held for as long as the loop runs: a second daemon on the same installation would
-            // mail every change twice.
-            const platform::InstanceLock lock = LockInstallation();
-            service.ServiceExecute(context);
-        });
+        // Held for as long as the loop runs: a second daemon on the same installation would
+        // mail every change twice.
+        const platform::InstanceLock lock = LockInstallation();
+        service.ServiceExecute(context);
     };
-    callbacks.afterInstall = [&service] { Worded([&service] { service.ServiceAfterInstall(); }); };
-    callbacks.afterUninstall = [&service] {
-        Worded([&service] { service.ServiceAfterUninstall(); });
-    };
+    callbacks.afterInstall = [&service] { service.ServiceAfterInstall(); };
+    callbacks.afterUninstall = [&service] { service.ServiceAfterUninstall(); };
     AdministratorCommands commands;
     commands.testMail = [] { return TestMailCommand(std::cout, std::cerr); };
     commands.checkOnce = [&service] { return CheckOnceCommand(service, std::cerr); };
