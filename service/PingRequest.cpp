@@ -27,7 +27,7 @@ constexpr StepText StepTexts[] = {
 
 }  // namespace
 
-std::string HttpFailureText(const platform::HttpError& error) {
+std::string PingFailureText(const platform::HttpError& error) {
     LifeSignWords step = LifeSignWords::PingUnknownStep;
     for (const StepText& entry : StepTexts) {
         if (entry.step == error.Step())
@@ -51,6 +51,6 @@ int HttpPing(const std::string& url, int timeoutMilliseconds,
     } catch (const platform::HttpError& error) {
         if (error.Step() == platform::HttpStep::ReplyTooLarge)
             return 200;  // the server answered; what it said does not matter
-        throw std::runtime_error(HttpFailureText(error));
+        throw std::runtime_error(PingFailureText(error));
     }
 }

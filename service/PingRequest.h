@@ -12,5 +12,6 @@
 int HttpPing(const std::string& url, int timeoutMilliseconds,
              const std::function<bool()>& abortRequested);
 
-// What went wrong, for a person: the step in German, then the system's own text.
-std::string HttpFailureText(const platform::HttpError& error);
+// Why a ping failed, for the ping's log line: the step in the programs' words, then the system's
+// own text (the mail login's requests are worded whole by common/HttpFailureText).
+std::string PingFailureText(const platform::HttpError& error);

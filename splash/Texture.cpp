@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/jpeg.h"
 #include "texts/failure_words.h"
+#include "texts/jpeg_failures.h"
 #include "texts/splash_words.h"
 
 namespace {
@@ -107,7 +108,7 @@ RgbaPicture DecodeJpegPicture(const std::string& bytes) {
     const auto width = static_cast<std::size_t>(image.width);
     const auto height = static_cast<std::size_t>(image.height);
     if (!FitsPixelBuffer(width, height) || image.rgb.size() < width * height * 3) {
-        throw PictureFormatError(Say(SplashWords::JpegSizeInvalid));
+        throw PictureFormatError(Say(JpegWords::InvalidSize));
     }
     RgbaPicture picture;
     picture.Width = image.width;

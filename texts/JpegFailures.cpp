@@ -5,26 +5,6 @@
 #include "texts/jpeg_failures.h"
 #include "texts/say.h"
 
-namespace {
-
-enum class JpegWords {
-    Unreadable,        // %1 what the decoder found wrong
-    NoJpeg,            // data of another picture format
-    TooLarge,          // more data than the decoder takes
-    TooLargeOrNotRgb,  // too large, or colours that do not come out as RGB
-    InvalidSize,       // no pixels, or too many
-    // A decoding step of the Windows Imaging Component failed: %1 its HRESULT (8 hex digits).
-    ImagingFactoryFailed,
-    StreamFailed,
-    DecoderFailed,
-    ContainerFormatFailed,
-    FrameFailed,
-    SizeFailed,
-    ConverterFailed,
-    ColourConversionFailed,
-    PixelsFailed,
-};
-
 std::string_view Words(JpegWords id) {
     switch (id) {
         case JpegWords::Unreadable:
@@ -58,6 +38,8 @@ std::string_view Words(JpegWords id) {
     }
     return {};
 }
+
+namespace {
 
 std::string HresultDigits(long code) {
     char digits[16];

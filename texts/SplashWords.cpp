@@ -73,8 +73,6 @@ std::string_view Words(SplashWords id) {
             return "%1 - unrecognized format";
         case SplashWords::TgaReadError:
             return "%1 - read error";
-        case SplashWords::JpegSizeInvalid:
-            return "JPEG-Bild hat eine ungültige Größe";
         case SplashWords::BmpTooShort:
             return "ungültiges Bitmap: Datei zu kurz";
         case SplashWords::BmpNotABitmap:

@@ -43,7 +43,6 @@ enum class SplashWords {
     PictureNotFound,    // %1 the file
     TgaUnrecognized,    // %1 the file
     TgaReadError,       // %1 the file
-    JpegSizeInvalid,    // the decoder's size does not fit its pixels
     BmpTooShort,        // the data end before a value the reader needs
     BmpNotABitmap,      // no "BM" at the start
     BmpUnknownHeader,   // a header size no bitmap version has
