@@ -40,6 +40,14 @@ std::string SayFailure(const std::exception& error) {
         return Say(*conversion);
     if (const auto* jpeg = As<platform::JpegError>(error))
         return Say(*jpeg);
+    // Refusals that the system's own text says well enough (the service host's, the splash
+    // window's), and any other failure of the system.
+    if (const auto* system = As<platform::SystemError>(error)) {
+        const platform::Facts& facts = system->Known();
+        if (facts.subject.empty())
+            return SaySystemText(facts);
+        return Say(FailureWords::SubjectRefused, facts.subject, SaySystemText(facts));
+    }
     return error.what();
 }
 
@@ -47,6 +55,8 @@ std::string_view Words(FailureWords id) {
     switch (id) {
         case FailureWords::UnknownSystemError:
             return "Systemfehler %1";
+        case FailureWords::SubjectRefused:
+            return "%1: %2";
     }
     return {};
 }

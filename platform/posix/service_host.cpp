@@ -64,7 +64,12 @@ class SignalServiceContext : public ServiceContext {
     SignalServiceContext() {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-            throw SystemError("pipe2", errno);
+            const int code = errno;
+            throw ServiceHostError(ServiceHostAttempt::CreateSignalPipe,
+                                   Facts{.subject = {},
+                                         .details = {},
+                                         .code = code,
+                                         .systemText = SystemErrorText(code)});
         }
         pipeOutput_ = ends[0];
         pipeInput_ = ends[1];
@@ -79,7 +84,11 @@ class SignalServiceContext : public ServiceContext {
             if (::sigaction(signal, &action, nullptr) != 0) {
                 const int code = errno;
                 RestoreDefaults();
-                throw SystemError("sigaction", code);
+                throw ServiceHostError(ServiceHostAttempt::CatchSignals,
+                                       Facts{.subject = {},
+                                             .details = {},
+                                             .code = code,
+                                             .systemText = SystemErrorText(code)});
             }
         }
         // Held since the start of main (or blocked by a caller): what arrived meanwhile is handed
@@ -220,11 +229,19 @@ void Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks)
 void Uninstall(const ServiceIdentity& identity, const ServiceCallbacks& callbacks) {
     const std::string unitPath = UnitFilePath(identity);
     if (!FileExists(unitPath)) {
-        throw SystemError(unitPath + ": " + SystemErrorText(ENOENT), ENOENT);
+        throw ServiceHostError(ServiceHostAttempt::RemoveUnitFile,
+                               Facts{.subject = unitPath,
+                                     .details = {},
+                                     .code = ENOENT,
+                                     .systemText = SystemErrorText(ENOENT)});
     }
     if (!RemoveFile(unitPath)) {
         const int code = errno;
-        throw SystemError(unitPath + ": " + SystemErrorText(code), code);
+        throw ServiceHostError(ServiceHostAttempt::RemoveUnitFile,
+                               Facts{.subject = unitPath,
+                                     .details = {},
+                                     .code = code,
+                                     .systemText = SystemErrorText(code)});
     }
     if (callbacks.afterUninstall) {
         callbacks.afterUninstall();

@@ -171,11 +171,6 @@ std::wstring ExtendedPath(const std::string& path) {
     return L"\\\\?\\" + wide;
 }
 
-[[noreturn]] void ThrowSystemError(const std::string& what, DWORD code) {
-    throw SystemError(what + ": " + SystemErrorText(static_cast<int>(code)),
-                      static_cast<int>(code));
-}
-
 [[noreturn]] void ThrowFileError(FileAttempt attempt, const std::string& path, DWORD code) {
     throw FileError(attempt, path, static_cast<int>(code));
 }

@@ -40,7 +40,9 @@ std::string SetServiceRecovery(SC_HANDLE service, const ServiceRecovery& recover
     failureActions.lpsaActions = actions;
     if (!change(service, SERVICE_CONFIG_FAILURE_ACTIONS, &failureActions)) {
         const int code = static_cast<int>(GetLastError());
-        throw SystemError(SystemErrorText(code), code);
+        throw ServiceHostError(
+            ServiceHostAttempt::SetRecovery,
+            Facts{.subject = {}, .details = {}, .code = code, .systemText = SystemErrorText(code)});
     }
     SERVICE_FAILURE_ACTIONS_FLAG flag{};
     flag.fFailureActionsOnNonCrashFailures = recovery.restartOnErrorStop ? TRUE : FALSE;

@@ -36,9 +36,11 @@ std::string LastErrorText() {
 }
 
 // The code is taken before anything else can overwrite it.
-[[noreturn]] void ThrowLastError() {
+[[noreturn]] void ThrowLastError(ServiceHostAttempt attempt) {
     const int code = static_cast<int>(GetLastError());
-    throw SystemError(SystemErrorText(code), code);
+    throw ServiceHostError(
+        attempt,
+        Facts{.subject = {}, .details = {}, .code = code, .systemText = SystemErrorText(code)});
 }
 
 // The full path of the running program as the service manager takes it: the service's image
@@ -49,7 +51,7 @@ std::wstring ProgramImagePath() {
         const DWORD length =
             GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
-            ThrowLastError();
+            ThrowLastError(ServiceHostAttempt::FindProgram);
         }
         if (length < buffer.size()) {
             buffer.resize(length);
@@ -117,7 +119,7 @@ int Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks, 
             SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr, nullptr, nullptr,
             nullptr, nullptr));
         if (!service) {
-            ThrowLastError();
+            ThrowLastError(ServiceHostAttempt::RegisterService);
         }
         std::string recoveryNote;
         try {
@@ -146,7 +148,7 @@ int Uninstall(const ServiceIdentity& identity, const ServiceCallbacks& callbacks
                 OpenServiceW(manager, Wide(identity.name).c_str(), SERVICE_ALL_ACCESS));
             // A running service is not stopped first: the manager removes it once it stops.
             if (!service || !DeleteService(service.get())) {
-                ThrowLastError();
+                ThrowLastError(ServiceHostAttempt::RemoveService);
             }
         }
         if (callbacks.afterUninstall) {
@@ -174,7 +176,7 @@ class RunningService final : public ServiceContext {
           callbacks_(callbacks),
           wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
         if (!wake_) {
-            ThrowLastError();
+            ThrowLastError(ServiceHostAttempt::CreateWakeEvent);
         }
     }
 

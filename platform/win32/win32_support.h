@@ -16,9 +16,6 @@ namespace platform::win32 {
 // normalised (".", "..", '/') and gets the "\\?\" prefix; a relative path is left as it is.
 std::wstring ExtendedPath(const std::string& path);
 
-// Throws SystemError with "<what>: <system text>": the registry's and the date formats' way until
-// they report facts.
-[[noreturn]] void ThrowSystemError(const std::string& what, DWORD code);
 // Throws FileError: the attempt on path, code and the system's text for it.
 [[noreturn]] void ThrowFileError(FileAttempt attempt, const std::string& path, DWORD code);
 

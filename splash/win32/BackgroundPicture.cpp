@@ -19,7 +19,11 @@ const char* const SurfaceDefaultFont = "Tahoma";
 
 [[noreturn]] void ThrowLastError() {
     const auto code = static_cast<int>(GetLastError());
-    throw platform::SystemError(platform::SystemErrorText(code), code);
+    throw platform::SystemError("draw the background picture",
+                                platform::Facts{.subject = {},
+                                                .details = {},
+                                                .code = code,
+                                                .systemText = platform::SystemErrorText(code)});
 }
 
 // A 24-bit top-down DIB section selected into its own memory device context.

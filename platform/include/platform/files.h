@@ -28,10 +28,6 @@ std::string NormalPathSpelling(const std::string& path);
 class SystemError : public Failure {
   public:
     SystemError(const std::string& attempt, Facts facts) : Failure(attempt, std::move(facts)) {}
-    // Until every facility reports facts: what() is the message given.
-    SystemError(const std::string& message, int code)
-        : Failure(Worded{}, message,
-                  Facts{.subject = {}, .details = {}, .code = code, .systemText = {}}) {}
     int Code() const { return static_cast<int>(Known().code); }
 };
 

@@ -12,8 +12,32 @@
 
 #include "platform/change_watch.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace platform {
+
+// What the service host attempted when the system refused it.
+enum class ServiceHostAttempt {
+    FindProgram,       // Win32: the running program's path for the service manager
+    RegisterService,   // Win32: CreateService
+    RemoveService,     // Win32: OpenService / DeleteService
+    CreateWakeEvent,   // Win32: the event that wakes the loop
+    SetRecovery,       // Win32: the service's recovery settings (service_control.h)
+    CreateSignalPipe,  // POSIX: the pipe the control signals are handed through
+    CatchSignals,      // POSIX: sigaction for a control signal
+    RemoveUnitFile,    // POSIX: the unit file of an uninstall (subject: its path)
+};
+
+// A refusal of the system to the service host: the attempt, the system's code and text, and
+// for RemoveUnitFile the file as the subject.
+class ServiceHostError : public SystemError {
+  public:
+    ServiceHostError(ServiceHostAttempt attempt, Facts facts);
+    ServiceHostAttempt Attempt() const { return attempt_; }
+
+  private:
+    ServiceHostAttempt attempt_;
+};
 
 // What the service manager does when the service fails. On Windows "/install" sets it as the
 // service's recovery (restart after restartDelaySeconds on every failure, the failure count

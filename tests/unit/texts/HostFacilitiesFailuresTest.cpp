@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/jpeg.h"
+#include "platform/service_host.h"
 #include "texts/change_watch_failures.h"
 #include "texts/failure_words.h"
 #include "texts/jpeg_failures.h"
@@ -97,6 +98,40 @@ TEST(ChangeWatchFailuresTest, EachRefusalIsWordedForTheAdministrator) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Say(platform::WatchRefusal{c.reason, c.facts}), c.sentence);
+    }
+}
+
+// The service host's refusals are said by the system's own text, with the unit file's path
+// where it names one; a code the system has no text for is named as a number.
+TEST(ServiceHostFailuresTest, TheSystemsTextSaysTheRefusal) {
+    using platform::ServiceHostAttempt;
+    const struct {
+        ServiceHostAttempt attempt;
+        platform::Facts facts;
+        const char* sentence;
+    } cases[] = {
+        {ServiceHostAttempt::RemoveUnitFile,
+         {.subject = "/etc/systemd/system/quarvis.service",
+          .details = {},
+          .code = 2,
+          .systemText = "No such file or directory"},
+         "/etc/systemd/system/quarvis.service: No such file or directory"},
+        {ServiceHostAttempt::RegisterService,
+         {.subject = {},
+          .details = {},
+          .code = 1073,
+          .systemText = "Der Dienst ist bereits vorhanden."},
+         "Der Dienst ist bereits vorhanden."},
+        {ServiceHostAttempt::SetRecovery,
+         {.subject = {}, .details = {}, .code = 15100, .systemText = {}},
+         "Systemfehler 15100"},
+    };
+    for (const auto& c : cases) {
+        const platform::ServiceHostError error(c.attempt, c.facts);
+        const std::exception& any = error;
+        EXPECT_EQ(SayFailure(any), c.sentence);
+        // what() is the programmer's summary, never the sentence.
+        EXPECT_NE(std::string(error.what()), c.sentence);
     }
 }
 

@@ -14,6 +14,9 @@ std::string SayFailure(const std::exception& error);
 
 enum class FailureWords {
     UnknownSystemError,  // %1 an error code the system has no text for
+    // A refusal that only the system words (the service host's, the splash window's): %1 the
+    // subject it names, %2 the system's text.
+    SubjectRefused,
 };
 std::string_view Words(FailureWords id);
 
