@@ -28,7 +28,8 @@ class Failure : public std::runtime_error {
     const Facts& Known() const { return facts_; }
 
   protected:
-    // Until every facility reports facts: a failure whose what() is already a sentence.
+    // A failure raised above this layer that belongs with a facility's own (the SMTP dialogue's
+    // timeouts are network timeouts): what() is the caller's sentence, and there are no facts.
     struct Worded {};
     Failure(Worded, const std::string& sentence, Facts facts)
         : std::runtime_error(sentence), facts_(std::move(facts)) {}

@@ -544,6 +544,13 @@ def scenario_f1_still_picture(session):
     watcher = session.watch("brevon.bmp")
     process = session.start("-t=20", "-log", "-nohidden")
     session.watched(watcher)
+    # F1 goes over running water: the animation starts on a timer after the window shows, and an
+    # F1 before it would end the run before the animation's log line (the log is complete only at
+    # the end, so the moving water tells that it runs).
+    first_file = os.path.join(session.out, "f1-frame1.png")
+    first = poll(lambda: drawn_frame(first_file), 20, "no drawn frame of the water")
+    poll(lambda: moved_frame(os.path.join(session.out, "f1-frame2.png"), first), 20,
+         "the water does not move before F1")
     for _ in range(2):
         check(session.remote("key", "TmForm", str(0x70))[0] == 0, "could not send F1")
     counted = []
