@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/privileges.h"
@@ -81,11 +82,15 @@ const char* SystemCall(PrivilegeAttempt attempt) {
 
 }  // namespace
 
+Facts SystemFacts(int code, std::string subject) {
+    return Facts{.subject = std::move(subject),
+                 .details = {},
+                 .code = code,
+                 .systemText = SystemErrorText(code)};
+}
+
 FileError::FileError(FileAttempt attempt, const std::string& path, int code)
-    : FileError(
-          attempt,
-          Facts{
-              .subject = path, .details = {}, .code = code, .systemText = SystemErrorText(code)}) {}
+    : FileError(attempt, SystemFacts(code, path)) {}
 
 NotRegularFileError::NotRegularFileError(FileAttempt attempt, const std::string& path,
                                          NotRegularKind kind, int code)

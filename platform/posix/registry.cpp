@@ -64,11 +64,7 @@ void SaveRootFile(RegistryRoot root, const RegistryFile& file) {
     const std::string folder = fileName.substr(0, fileName.find_last_of('/'));
     if (!folder.empty() && !CreateDirectories(folder)) {
         const int code = errno;
-        throw RegistryError(RegistryAttempt::SaveRootFile,
-                            Facts{.subject = fileName,
-                                  .details = {},
-                                  .code = code,
-                                  .systemText = SystemErrorText(code)});
+        throw RegistryError(RegistryAttempt::SaveRootFile, SystemFacts(code, fileName));
     }
     posix::ReplaceFile(fileName, posix::FormatRegistryFile(file), 0644);
 }
@@ -223,11 +219,7 @@ void WritableRegistryKey::WriteString(const std::string& valueName, const std::s
     // A line break would end the value's line in the file and turn the rest into lines of their
     // own.
     if (value.find_first_of("\r\n") != std::string::npos) {
-        throw RegistryError(RegistryAttempt::WriteLineBreak,
-                            Facts{.subject = valueName,
-                                  .details = {},
-                                  .code = EINVAL,
-                                  .systemText = SystemErrorText(EINVAL)});
+        throw RegistryError(RegistryAttempt::WriteLineBreak, SystemFacts(EINVAL, valueName));
     }
     impl_->SetValue(valueName, posix::TextValueData(value));
 }

@@ -65,11 +65,7 @@ class SignalServiceContext : public ServiceContext {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
             const int code = errno;
-            throw ServiceHostError(ServiceHostAttempt::CreateSignalPipe,
-                                   Facts{.subject = {},
-                                         .details = {},
-                                         .code = code,
-                                         .systemText = SystemErrorText(code)});
+            throw ServiceHostError(ServiceHostAttempt::CreateSignalPipe, SystemFacts(code));
         }
         pipeOutput_ = ends[0];
         pipeInput_ = ends[1];
@@ -84,11 +80,7 @@ class SignalServiceContext : public ServiceContext {
             if (::sigaction(signal, &action, nullptr) != 0) {
                 const int code = errno;
                 RestoreDefaults();
-                throw ServiceHostError(ServiceHostAttempt::CatchSignals,
-                                       Facts{.subject = {},
-                                             .details = {},
-                                             .code = code,
-                                             .systemText = SystemErrorText(code)});
+                throw ServiceHostError(ServiceHostAttempt::CatchSignals, SystemFacts(code));
             }
         }
         // Held since the start of main (or blocked by a caller): what arrived meanwhile is handed
@@ -229,19 +221,11 @@ void Install(const ServiceIdentity& identity, const ServiceCallbacks& callbacks)
 void Uninstall(const ServiceIdentity& identity, const ServiceCallbacks& callbacks) {
     const std::string unitPath = UnitFilePath(identity);
     if (!FileExists(unitPath)) {
-        throw ServiceHostError(ServiceHostAttempt::RemoveUnitFile,
-                               Facts{.subject = unitPath,
-                                     .details = {},
-                                     .code = ENOENT,
-                                     .systemText = SystemErrorText(ENOENT)});
+        throw ServiceHostError(ServiceHostAttempt::RemoveUnitFile, SystemFacts(ENOENT, unitPath));
     }
     if (!RemoveFile(unitPath)) {
         const int code = errno;
-        throw ServiceHostError(ServiceHostAttempt::RemoveUnitFile,
-                               Facts{.subject = unitPath,
-                                     .details = {},
-                                     .code = code,
-                                     .systemText = SystemErrorText(code)});
+        throw ServiceHostError(ServiceHostAttempt::RemoveUnitFile, SystemFacts(code, unitPath));
     }
     if (callbacks.afterUninstall) {
         callbacks.afterUninstall();

@@ -16,11 +16,7 @@ int CompareWide(std::wstring_view left, std::wstring_view right) {
                        static_cast<int>(left.size()), right.data(), static_cast<int>(right.size()));
     if (result == 0) {
         const long code = static_cast<long>(GetLastError());
-        throw CollateError(CollateAttempt::Compare,
-                           Facts{.subject = {},
-                                 .details = {},
-                                 .code = code,
-                                 .systemText = SystemErrorText(static_cast<int>(code))});
+        throw CollateError(CollateAttempt::Compare, SystemFacts(static_cast<int>(code)));
     }
     return result - CSTR_EQUAL;
 }

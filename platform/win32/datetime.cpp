@@ -36,9 +36,7 @@ std::string Format(FormatFunction format, const LocalDateTime& when, DateTimeAtt
         }
     }
     const int code = static_cast<int>(GetLastError());
-    throw DateTimeError(
-        attempt,
-        Facts{.subject = {}, .details = {}, .code = code, .systemText = SystemErrorText(code)});
+    throw DateTimeError(attempt, SystemFacts(code));
 }
 
 LocalDateTime FromSystemTime(const SYSTEMTIME& time) {

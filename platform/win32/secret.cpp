@@ -22,9 +22,7 @@ using LocalBytes = win32::LocalMemory<BYTE>;
 
 [[noreturn]] void ThrowLastError(SecretAttempt attempt) {
     const int code = static_cast<int>(GetLastError());
-    throw SecretError(
-        attempt,
-        Facts{.subject = {}, .details = {}, .code = code, .systemText = SystemErrorText(code)});
+    throw SecretError(attempt, SystemFacts(code));
 }
 
 DATA_BLOB BlobOf(const std::string& bytes) {

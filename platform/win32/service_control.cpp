@@ -40,9 +40,7 @@ std::string SetServiceRecovery(SC_HANDLE service, const ServiceRecovery& recover
     failureActions.lpsaActions = actions;
     if (!change(service, SERVICE_CONFIG_FAILURE_ACTIONS, &failureActions)) {
         const int code = static_cast<int>(GetLastError());
-        throw ServiceHostError(
-            ServiceHostAttempt::SetRecovery,
-            Facts{.subject = {}, .details = {}, .code = code, .systemText = SystemErrorText(code)});
+        throw ServiceHostError(ServiceHostAttempt::SetRecovery, SystemFacts(code));
     }
     SERVICE_FAILURE_ACTIONS_FLAG flag{};
     flag.fFailureActionsOnNonCrashFailures = recovery.restartOnErrorStop ? TRUE : FALSE;

@@ -38,9 +38,7 @@ std::string LastErrorText() {
 // The code is taken before anything else can overwrite it.
 [[noreturn]] void ThrowLastError(ServiceHostAttempt attempt) {
     const int code = static_cast<int>(GetLastError());
-    throw ServiceHostError(
-        attempt,
-        Facts{.subject = {}, .details = {}, .code = code, .systemText = SystemErrorText(code)});
+    throw ServiceHostError(attempt, SystemFacts(code));
 }
 
 // The full path of the running program as the service manager takes it: the service's image

@@ -19,11 +19,7 @@ const char* const SurfaceDefaultFont = "Tahoma";
 
 [[noreturn]] void ThrowLastError() {
     const auto code = static_cast<int>(GetLastError());
-    throw platform::SystemError("draw the background picture",
-                                platform::Facts{.subject = {},
-                                                .details = {},
-                                                .code = code,
-                                                .systemText = platform::SystemErrorText(code)});
+    throw platform::SystemError("draw the background picture", platform::SystemFacts(code));
 }
 
 // A 24-bit top-down DIB section selected into its own memory device context.

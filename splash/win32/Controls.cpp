@@ -64,22 +64,14 @@ void TImage::Show(HWND parent, const std::string& fileName) {
                                                     0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (picture == nullptr) {
         const auto code = static_cast<int>(GetLastError());
-        throw platform::SystemError("load the picture",
-                                    platform::Facts{.subject = {},
-                                                    .details = {},
-                                                    .code = code,
-                                                    .systemText = platform::SystemErrorText(code)});
+        throw platform::SystemError("load the picture", platform::SystemFacts(code));
     }
     // Owned by its window from here on, freed in HandleDestroyed.
     auto* image = new TImage(parent, picture);
     if (image->Handle() == nullptr) {
         const auto code = static_cast<int>(GetLastError());
         delete image;
-        throw platform::SystemError("create the picture control",
-                                    platform::Facts{.subject = {},
-                                                    .details = {},
-                                                    .code = code,
-                                                    .systemText = platform::SystemErrorText(code)});
+        throw platform::SystemError("create the picture control", platform::SystemFacts(code));
     }
 }
 

@@ -39,12 +39,7 @@ bool ResolveAll() {
 
 [[noreturn]] void ThrowLastError() {
     const DWORD code = GetLastError();
-    throw platform::SystemError(
-        "set up OpenGL",
-        platform::Facts{.subject = {},
-                        .details = {},
-                        .code = static_cast<int>(code),
-                        .systemText = platform::SystemErrorText(static_cast<int>(code))});
+    throw platform::SystemError("set up OpenGL", platform::SystemFacts(static_cast<int>(code)));
 }
 
 // An 8-bit display needs a logical palette: 3 bits red, 3 green, 2 blue, as the format's

@@ -94,6 +94,9 @@ class NotRegularFileError : public FileError {
 // The system's text for an error code (strerror / FormatMessageW); empty when the system has
 // none for it.
 std::string SystemErrorText(int code);
+// The facts of a refusal that the system names by its error code: the code, the system's text
+// for it, and what was refused (may be empty).
+Facts SystemFacts(int code, std::string subject = {});
 
 // A path that names the same file whatever the current folder: "/..." on POSIX; "C:\\..." or a
 // UNC path on Windows.
