@@ -82,9 +82,9 @@ const char* SystemCall(PrivilegeAttempt attempt) {
 
 }  // namespace
 
-Facts SystemFacts(int code, std::string subject) {
+Facts SystemFacts(int code, std::string subject, std::vector<std::string> details) {
     return Facts{.subject = std::move(subject),
-                 .details = {},
+                 .details = std::move(details),
                  .code = code,
                  .systemText = SystemErrorText(code)};
 }
@@ -94,26 +94,17 @@ FileError::FileError(FileAttempt attempt, const std::string& path, int code)
 
 NotRegularFileError::NotRegularFileError(FileAttempt attempt, const std::string& path,
                                          NotRegularKind kind, int code)
-    : FileError(attempt, Facts{.subject = path,
-                               .details = {KindName(kind)},
-                               .code = code,
-                               .systemText = SystemErrorText(code)}),
-      kind_(kind) {}
+    : FileError(attempt, SystemFacts(code, path, {KindName(kind)})), kind_(kind) {}
 
 FileTooLargeError::FileTooLargeError(const std::string& path, std::uint64_t size,
                                      std::uint64_t limit, int code)
-    : FileError(FileAttempt::Read, Facts{.subject = path,
-                                         .details = {std::to_string(size), std::to_string(limit)},
-                                         .code = code,
-                                         .systemText = SystemErrorText(code)}),
+    : FileError(FileAttempt::Read,
+                SystemFacts(code, path, {std::to_string(size), std::to_string(limit)})),
       size_(size),
       limit_(limit) {}
 
 PrivilegeError::PrivilegeError(PrivilegeAttempt attempt, const std::string& account, int code)
-    : SystemError("drop root", Facts{.subject = account,
-                                     .details = {SystemCall(attempt)},
-                                     .code = code,
-                                     .systemText = SystemErrorText(code)}),
+    : SystemError("drop root", SystemFacts(code, account, {SystemCall(attempt)})),
       attempt_(attempt) {}
 
 }  // namespace platform

@@ -203,11 +203,7 @@ class DirectoryChangesWatch final : public ChangeWatch {
     }
 
     void SwitchOff(ChangeWatchRefusal reason, DWORD code) {
-        refusal_ = {.reason = reason,
-                    .facts = {.subject = folder_,
-                              .details = {},
-                              .code = static_cast<long>(code),
-                              .systemText = SystemErrorText(static_cast<int>(code))}};
+        refusal_ = {.reason = reason, .facts = SystemFacts(static_cast<int>(code), folder_)};
         active_ = false;
         CloseFolder();
     }

@@ -40,11 +40,8 @@ using KeyHandle = win32::UniqueRegistryKey;
 
 [[noreturn]] void ThrowRegistryError(RegistryAttempt attempt, const std::string& subject,
                                      LSTATUS status, std::vector<std::string> details = {}) {
-    const int code = static_cast<int>(status);
-    throw RegistryError(attempt, Facts{.subject = subject,
-                                       .details = std::move(details),
-                                       .code = code,
-                                       .systemText = SystemErrorText(code)});
+    throw RegistryError(attempt,
+                        SystemFacts(static_cast<int>(status), subject, std::move(details)));
 }
 
 // nullptr when the key does not exist; other failures per throwOnOtherErrors.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -95,8 +96,8 @@ class NotRegularFileError : public FileError {
 // none for it.
 std::string SystemErrorText(int code);
 // The facts of a refusal that the system names by its error code: the code, the system's text
-// for it, and what was refused (may be empty).
-Facts SystemFacts(int code, std::string subject = {});
+// for it, what was refused (may be empty) and the facility's further details.
+Facts SystemFacts(int code, std::string subject = {}, std::vector<std::string> details = {});
 
 // A path that names the same file whatever the current folder: "/..." on POSIX; "C:\\..." or a
 // UNC path on Windows.
